@@ -1,0 +1,61 @@
+// Channel level lists: the levels of one item (cue part, group, submaster,
+// effect step) while it is collected or written.
+//
+// A list is a sorted array of channel keys (channel number * 256 + attribute,
+// attribute 1 the intensity) with a level and a flag byte per key. Clearing
+// keeps the keys already seen and drops only their levels and in-use marks,
+// so the next item touching the same channels finds its places without
+// inserting: a conversion's list (capacity 4000) therefore holds at most 4000
+// distinct keys over the whole conversion.
+#pragma once
+
+#include <cstdint>
+
+// Flag bits of a list entry; SetChan always adds CHAN_USED.
+constexpr uint8_t CHAN_USED = 0x01;      // set since the last ClearChans
+constexpr uint8_t CHAN_BLOCKED = 0x02;   // hard level of a blocking cue
+constexpr uint8_t CHAN_INTENSITY = 0x10; // intensity entry
+constexpr uint8_t CHAN_ATTRIBUTE = 0x20; // attribute entry
+constexpr uint8_t CHAN_PRESET = 0x40;    // the level is a preset-focus number
+
+constexpr uint32_t CHAN_KEY_MIN = 256; // channel 1, attribute 0
+constexpr uint32_t CHAN_NUMBER_MAX = 9999;
+constexpr uint32_t CHAN_KEY_FREE = 0xFFFFFFFF; // a free place of pNums
+// Capacities must stay below this: counters are 16-bit and the stored
+// channel count is taken as a u16.
+constexpr uint16_t CHANS_CAPACITY_LIMIT = 16384;
+constexpr uint16_t CHANS_CONVERSION_CAPACITY = 4000; // the control block's list
+
+// One level as the walk returns it; stored as 7 bytes (u32, u16, u8).
+struct T_ChanRec {
+    uint32_t Num; // channel key
+    uint16_t Level;
+    uint8_t Flags;
+};
+constexpr unsigned CHANREC_STORED_SIZE = 7;
+
+struct T_Chans {
+    uint16_t uMaxChan;  // capacity: distinct keys the list can hold
+    uint16_t uCntChans; // distinct keys held, in use or not
+    uint16_t uCntUsed;  // keys with CHAN_USED set
+    uint32_t* pNums;    // [uMaxChan] keys ascending in 0..uCntChans-1, CHAN_KEY_FREE after
+    uint16_t* pLvls;    // [uMaxChan] level of each key
+    uint8_t* pFlgs;     // [uMaxChan] flag byte of each key
+    uint16_t uCurrent;  // walk position
+    uint16_t uCntLeft;  // in-use keys the walk has not returned yet
+};
+
+// A new empty list of capacity uMax (< CHANS_CAPACITY_LIMIT), or null when
+// uMax is too large (assertion) or memory runs out. Free it with FreeChans.
+T_Chans* CreateChans(uint16_t uMax);
+// Drops every level and in-use mark; keys and uCntChans stay.
+void ClearChans(T_Chans* pChans);
+// Frees the list and sets *ppChans to null; a null *ppChans does nothing.
+void FreeChans(T_Chans** ppChans);
+// Sets the level and flags (| CHAN_USED) of key Num; false for a key outside
+// channels 1..9999 or when the list is full. Resets any walk.
+bool SetChan(T_Chans* pChans, uint32_t Num, uint16_t Level, uint8_t Flags);
+// Starts a walk; returns the number of keys in use.
+uint16_t RewindChans(T_Chans* pChans);
+// The next in-use entry in ascending key order; false at the end.
+bool GetNextChanRec(T_Chans* pChans, T_ChanRec* pRec);
