@@ -1,0 +1,56 @@
+// Diagnostics: internal conditions, shown when their level is within
+// uDiagLevel.
+#include "alq/core/diagnostics.h"
+#include "alq/core/message_file.h"
+#include "alq/core/report_sink.h"
+#include "alq/core/str_printf.h"
+#include "platform/paths.h"
+
+#include <cstring>
+#include <string>
+
+uint16_t uDiagLevel = 3;
+uint8_t bErrEcho = 1;
+uint8_t ShLcError = 0;
+
+namespace {
+// A diagnostic line was built in 100 characters: texts that would not fit
+// are replaced, not cut.
+constexpr std::size_t DIAG_LINE_CHARS = 100;
+} // namespace
+
+void Diagnostic(uint16_t uLevel, const char* file, unsigned line, const char* msg1,
+                const char* msg2, uint16_t val) {
+    if (uLevel > uDiagLevel) return;
+    std::string name = quillary::BaseName(file ? file : "");
+    std::size_t l1 = msg1 ? std::strlen(msg1) : 0;
+    std::size_t l2 = msg2 ? std::strlen(msg2) : 0;
+    if (l1 + l2 + 39 >= DIAG_LINE_CHARS) {
+        msg2 = ShGetMessage("LongMsg");
+        if (l1 + 55 >= DIAG_LINE_CHARS) msg1 = "SHERROR";
+    }
+    std::string out;
+    if (msg1 && msg2)
+        out = quillary::StrPrintf("SH[%d] %s(%u): %s %s %d (0x%04X)\n", uLevel, name.c_str(), line,
+                                  msg1, msg2, val, val);
+    else if (msg1)
+        out = quillary::StrPrintf("SH[%d] %s(%u): %s\n", uLevel, name.c_str(), line, msg1);
+    else
+        out = quillary::StrPrintf("SH[%d] %s(%u)\n", uLevel, name.c_str(), line);
+    LogWrite(out.c_str());
+    if (bErrEcho) Message(uLevel, out.c_str());
+}
+
+void AlqError(uint16_t Level, unsigned Rc, const char* Efile, unsigned Eline) {
+    Diagnostic(Level, Efile, Eline, "Internal KSF error", "", static_cast<uint16_t>(Rc));
+}
+
+int eeErrorAssertLog(void*, unsigned Error, const char* pErrFile, unsigned ErrLine, unsigned,
+                     unsigned) {
+    AlqError(0, Error, pErrFile, ErrLine);
+    return 0;
+}
+
+int eeError(void*, unsigned) {
+    return 0;
+}

@@ -1,0 +1,5 @@
+#include "alq/core/engine_globals.h"
+
+T_Control ControlBlock;
+uint8_t bGlobalBreak = 0;
+uint32_t ulStartTime = 0;

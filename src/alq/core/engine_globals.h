@@ -1,0 +1,9 @@
+// Globals of the conversion engine.
+#pragma once
+
+#include "alq/store/show_items.h"
+
+#include <cstdint>
+
+extern uint8_t bGlobalBreak; // set by the front end to abort the running conversion
+extern uint32_t ulStartTime; // start of the running conversion, in ms

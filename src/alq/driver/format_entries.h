@@ -1,0 +1,22 @@
+// The reader and writer entries of each file format.
+//
+// A reader entry sets up ControlBlock, fills the show store and returns 0 or
+// its failure code. A writer entry writes the output from the store and
+// ControlBlock, frees the item buffer and channel list, and returns 0, or 5
+// when its writer failed.
+#pragma once
+
+#include "alq/driver/driver.h"
+
+#include <cstdint>
+
+using ReaderEntry = int (*)(const char* InFile);
+using WriterEntry = int (*)(const char* OutFile, uint16_t Options);
+
+struct FormatEntries {
+    ReaderEntry read;  // null while the format cannot be read
+    WriterEntry write; // null while the format cannot be written
+};
+
+// The entries of a format; both null for SH_FORMAT_INVALID.
+FormatEntries EntriesOf(E_SH_FORMAT format);

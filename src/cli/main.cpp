@@ -1,0 +1,124 @@
+// quillary-cli: converts one show file between ALQ text, CSV sets and the
+// console's show file.
+#include "alq/core/diagnostics.h"
+#include "alq/core/engine_globals.h"
+#include "alq/driver/cl_args.h"
+#include "alq/driver/driver.h"
+#include "alq/driver/format_entries.h"
+#include "cli/cli_report.h"
+#include "platform/paths.h"
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int EXIT_USAGE = 64;
+constexpr int EXIT_EXISTS = 73;
+constexpr int EXIT_INTERRUPTED = 130;
+
+const char* const Usage =
+    "usage: quillary-cli [options] INPUT [OUTPUT]\n"
+    "  INPUT   show.alq or show.txt (ALQ text), show.ksf (show file), show.csv (CSV set)\n"
+    "  -oa -oc -os   write ALQ text, a CSV set or a show file\n"
+    "  -c -g -s -f -p -l   only cues, groups, submasters, effects, patch, profiles\n"
+    "  -dN   diagnostic level 0..9 (default 3)\n"
+    "  -q    quiet: only warnings, errors and diagnostics\n"
+    "  -r    also write the log to ALQ.LOG in the current directory\n"
+    "  -e    do nothing when the output exists\n"
+    "  -h    this help\n";
+
+void OnInterrupt(int) {
+    bGlobalBreak = 1;
+}
+
+const char* FormatName(E_SH_FORMAT format) {
+    switch (format) {
+    case SH_FORMAT_ALQ:
+        return "ALQ text";
+    case SH_FORMAT_KSF:
+        return "a show file";
+    case SH_FORMAT_CSV:
+        return "a CSV set";
+    default:
+        return "unknown";
+    }
+}
+
+// One line on standard error saying why the conversion failed.
+std::string WhyFailed(int code, const CL_ARGS& args) {
+    E_SH_FORMAT in = GetFileFormat(args.InFilename.c_str());
+    switch (code) {
+    case 2:
+        return "reading '" + args.InFilename + "' failed (see the log)";
+    case 4:
+        if (in == SH_FORMAT_INVALID)
+            return "input format not recognised: '" + args.InFilename +
+                   "' (use .alq, .txt, .ksf or .csv)";
+        return std::string("reading ") + FormatName(in) + " is not available yet";
+    case 5:
+        return "cannot write the output (see the log)";
+    case 6:
+        return "out of memory reading '" + args.InFilename + "'";
+    case 8:
+        return "invalid item selection";
+    case 9:
+        if (args.OutputFormat == SH_FORMAT_INVALID) return "no output format: give -oa, -oc or -os";
+        return std::string("writing ") + FormatName(args.OutputFormat) + " is not available yet";
+    default:
+        return "reading '" + args.InFilename + "' failed with code " + std::to_string(code) +
+               " (see the log)";
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ShCommonInitialisation((quillary::ExecutableDirectory(argv[0]) + "quillary-cli").c_str());
+
+    CL_ARGS args;
+    if (ArgProcessClArguments(argc - 1, argv + 1, &args) != 0) {
+        std::fprintf(stderr, "quillary-cli: bad arguments\n%s", Usage);
+        return EXIT_USAGE;
+    }
+    if (args.Help) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (args.InFilename.empty()) {
+        std::fprintf(stderr, "quillary-cli: no input file\n%s", Usage);
+        return EXIT_USAGE;
+    }
+    if (args.DiagnosticGiven) uDiagLevel = static_cast<uint16_t>(args.DiagnosticLevel);
+
+    if (args.QuitIfExists && args.OutputFormat != SH_FORMAT_INVALID) {
+        std::string out = GetFullOutFileName(
+            args.InFilename.c_str(), args.OutFilename.empty() ? nullptr : args.OutFilename.c_str(),
+            args.OutputFormat);
+        if (quillary::FileExists(out)) {
+            std::fprintf(stderr, "quillary-cli: output '%s' exists; nothing done\n", out.c_str());
+            return EXIT_EXISTS;
+        }
+    }
+
+    SetReportSink(quillary::CliReportSink(args.QuietMode, isatty(STDERR_FILENO)));
+    if (args.LogFile && OpenLog(nullptr, 1) != 0)
+        std::fprintf(stderr, "quillary-cli: cannot open the log file ALQ.LOG\n");
+
+    struct sigaction sa = {};
+    sa.sa_handler = OnInterrupt;
+    sigaction(SIGINT, &sa, nullptr);
+
+    int code = ShConvertFile(args.InFilename.c_str(),
+                             args.OutFilename.empty() ? nullptr : args.OutFilename.c_str(),
+                             args.OptionFlags, args.OutputFormat);
+    CloseLog();
+    if (bGlobalBreak) {
+        std::fprintf(stderr, "quillary-cli: conversion aborted\n");
+        return EXIT_INTERRUPTED;
+    }
+    if (code != 0) std::fprintf(stderr, "quillary-cli: %s\n", WhyFailed(code, args).c_str());
+    return code;
+}

@@ -1,0 +1,26 @@
+#include "platform/text_line.h"
+
+namespace quillary {
+
+bool ReadTextLine(FILE* file, char* buf, std::size_t size) {
+    if (size == 0) return false;
+    std::size_t n = 0;
+    while (n + 1 < size) {
+        int c = std::fgetc(file);
+        if (c == EOF) break;
+        if (c == '\r') {
+            int next = std::fgetc(file);
+            if (next == '\n') {
+                c = '\n';
+            } else if (next != EOF) {
+                std::ungetc(next, file);
+            }
+        }
+        buf[n++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    buf[n] = '\0';
+    return n > 0;
+}
+
+} // namespace quillary
