@@ -1,0 +1,40 @@
+// Reading and setting the per-channel parts of a level group.
+//
+// A preset reference is held as a bank code 1..3 in PresetUsed and a number
+// 1..250 within the bank in Val; it stands for preset number
+// (bank - 1) x 250 + Val, so presets run 1..750.
+#pragma once
+
+#include "lc/lc_records.h"
+
+#include <cstdint>
+
+namespace quillary {
+
+inline constexpr std::uint16_t kPresetsPerBank = 250;
+inline constexpr std::uint16_t kLastPreset = 750;
+
+// Bit i of a bit field that keeps bit i of byte k for index 8k + i.
+bool TestBit(const std::uint8_t* Bits, int Index);
+void SetBit(std::uint8_t* Bits, int Index);
+
+inline bool IsUsed(const LC_GROUP_NORM& Group, int Index) {
+    return TestBit(Group.Used, Index);
+}
+inline void SetUsed(LC_GROUP_NORM& Group, int Index) {
+    SetBit(Group.Used, Index);
+}
+
+std::uint8_t BankCode(const LC_GROUP_NORM& Group, int Index);
+void SetBankCode(LC_GROUP_NORM& Group, int Index, std::uint8_t Bank);
+
+// The preset number of an index: 0 when it holds no reference (bank code 0
+// or Val 0).
+std::uint16_t PresetNumber(const LC_GROUP_NORM& Group, int Index);
+
+// Sets bank code and Val from a preset number: 0 gives bank 1 with Val 0,
+// 1..750 the bank and number within it, a number above 750 clears the
+// reference.
+void SetPreset(LC_GROUP_NORM& Group, int Index, std::uint16_t Number);
+
+} // namespace quillary

@@ -1,0 +1,3 @@
+#include "lc/work_area.h"
+
+_SDRDWR_DT SdRdWr{};
