@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 
 // Result of a store operation. Values below 0x1100 are system error numbers
 // (errno) passed on unchanged.
@@ -104,6 +105,7 @@ struct T_StoFile {
     int hFile = -1;                      // open handle, -1 when closed
     long lEndOff = 0;                    // where the next record will be written
     uint64_t ulLastUse = 0;              // recency, for closing the least recently used file
+    uint32_t ulCounted = 0;              // this file's records counted in ulStoreCount
     std::map<uint32_t, uint32_t> FIndex; // key -> offset of the record's tag
     std::optional<uint32_t> ulCurrent;   // key last returned; none before the first
 };
@@ -139,3 +141,8 @@ T_RC StoAccess(T_StoFile** ppSF, T_StoMode eAccess, T_Item eItem, uint16_t uPage
 uint16_t StoFileName(char* sBuf, uint16_t uBufSize, T_Item eItem, uint16_t uPage);
 // Record length of kind eItemFound when files of kind eItemFile hold it, else 0.
 uint16_t CheckType(T_Item eItemFile, T_Item eItemFound);
+
+namespace quillary {
+// The conversion's private directory, "" while the store has made none.
+const std::string& StoreDirectory();
+} // namespace quillary

@@ -1,0 +1,284 @@
+#include "alq/store/store_files.h"
+
+#include "alq/core/diagnostics.h"
+#include "alq/core/message_file.h"
+#include "alq/store/store_records.h"
+#include "alq/store/store_state.h"
+#include "platform/temp_dir.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+uint32_t ulStoreCount = 0;
+
+namespace {
+
+using quillary::TheStore;
+
+// An index entry holds 32-bit offsets and the header a 16-bit entry count:
+// a file grows no further than these can describe.
+constexpr uint64_t kMaxFileOffset = 0xFFFFFFFF;
+constexpr std::size_t kMaxEntries = 0xFFFF;
+
+bool Matches(const T_StoFile& file, T_Item eItem, uint16_t uPage) {
+    return (eItem == STO_ALL_KINDS || file.eItem == eItem) &&
+           (uPage == STO_ALL_PAGES || file.uPage == uPage);
+}
+
+T_RC Failed(const char* operation, T_Item eItem, uint16_t uPage, T_RC rc) {
+    const std::string name = quillary::StoreFileName(eItem, uPage);
+    Diagnostic(1, __FILE__, __LINE__, operation, name.c_str(), static_cast<uint16_t>(rc));
+    return rc;
+}
+
+// The common checks of an operation on a file made ready by StoAccess.
+T_RC Usable(const T_StoFile* file, bool bWriting) {
+    if (file == nullptr) return RC_BADHAND;
+    if (file->hFile < 0) return RC_FATAL;
+    const bool modeOK = file->eMode == E_StoRdWr || (bWriting && file->eMode == E_StoWrite);
+    return modeOK ? RC_OK : RC_BADMODE;
+}
+
+// The channel part written after a record: no list, or the list's in-use
+// entries in key order with their count and a zero terminator.
+T_RC EncodeChans(T_Chans* pChans, std::vector<uint8_t>& out) {
+    if (pChans == nullptr) {
+        quillary::PutLE(out, STO_TAG_NO_CHANS, 2);
+        return RC_OK;
+    }
+    quillary::PutLE(out, STO_TAG_CHANS, 2);
+    const uint16_t count = RewindChans(pChans);
+    quillary::PutLE(out, count, 2);
+    unsigned written = 0;
+    T_ChanRec rec{};
+    while (GetNextChanRec(pChans, &rec)) {
+        quillary::PutLE(out, rec.Num, 4);
+        quillary::PutLE(out, rec.Level, 2);
+        quillary::PutLE(out, rec.Flags, 1);
+        ++written;
+    }
+    out.resize(out.size() + CHANREC_STORED_SIZE, 0);
+    if (written != count) {
+        SH_ASSERT_FAILED();
+        return RC_SIZERR;
+    }
+    return RC_OK;
+}
+
+// Reads the channel part after a record. The count and the terminator must
+// agree, so a damaged list is refused rather than read into the next record.
+T_RC ReadChans(T_StoFile& file, T_Chans* pChans) {
+    uint8_t tag[2];
+    if (quillary::ReadFully(file.hFile, tag, sizeof tag) != sizeof tag) return RC_IOERR3;
+    const uint32_t tagValue = quillary::GetLE(tag, 2);
+    if (tagValue == STO_TAG_NO_CHANS) return RC_OK;
+    if (tagValue != STO_TAG_CHANS) {
+        Diagnostic(1, __FILE__, __LINE__, ShGetMessage("BadTagRead"), nullptr, 0);
+        return RC_BADTAG2;
+    }
+    uint8_t countBytes[2];
+    if (quillary::ReadFully(file.hFile, countBytes, sizeof countBytes) != sizeof countBytes)
+        return RC_IOERR4;
+    const std::size_t count = quillary::GetLE(countBytes, 2);
+    std::vector<uint8_t> recs((count + 1) * CHANREC_STORED_SIZE);
+    if (quillary::ReadFully(file.hFile, recs.data(), recs.size()) != static_cast<long>(recs.size()))
+        return RC_IOERR;
+    for (std::size_t i = 0; i <= count; ++i) {
+        const bool last = i == count;
+        if ((quillary::GetLE(recs.data() + i * CHANREC_STORED_SIZE, 4) == 0) != last)
+            return RC_SIZERR;
+    }
+    T_RC rc = RC_OK;
+    for (std::size_t i = 0; i < count && pChans != nullptr; ++i) {
+        const uint8_t* at = recs.data() + i * CHANREC_STORED_SIZE;
+        const auto level = static_cast<uint16_t>(quillary::GetLE(at + 4, 2));
+        if (!SetChan(pChans, quillary::GetLE(at, 4), level, at[6])) rc = RC_FATAL;
+    }
+    return rc;
+}
+
+T_RC ReadRecord(T_StoFile& file, uint32_t offset, void* pData, uint16_t uSize, T_Chans* pChans) {
+    if (lseek(file.hFile, offset, SEEK_SET) < 0) return RC_BADSEEK;
+    uint8_t tag[2];
+    if (quillary::ReadFully(file.hFile, tag, sizeof tag) != sizeof tag) return RC_IOERR1;
+    const uint32_t tagValue = quillary::GetLE(tag, 2);
+    const auto kind = static_cast<T_Item>(tagValue & ~uint32_t{STO_TAG_BIT});
+    const uint16_t length = (tagValue & STO_TAG_BIT) != 0 ? CheckType(file.eItem, kind) : 0;
+    if (length == 0) {
+        Diagnostic(1, __FILE__, __LINE__, ShGetMessage("BadTagRead"), nullptr, 0);
+        return RC_BADTAG1;
+    }
+    if (pData == nullptr || uSize < quillary::RecordMemorySize(kind)) {
+        SH_ASSERT_FAILED();
+        return RC_SIZERR;
+    }
+    std::vector<uint8_t> stored(length);
+    if (quillary::ReadFully(file.hFile, stored.data(), length) != length) return RC_IOERR2;
+    quillary::DecodeRecord(kind, stored.data(), pData);
+    // A record that names another kind than its tag is damaged.
+    if (quillary::RecordKindOf(file.eItem, pData) != kind) return RC_BADITEM;
+    return ReadChans(file, pChans);
+}
+
+} // namespace
+
+namespace quillary {
+const std::string& StoreDirectory() {
+    return TheStore().sDir;
+}
+} // namespace quillary
+
+T_RC StoAccess(T_StoFile** ppSF, T_StoMode eAccess, T_Item eItem, uint16_t uPage) {
+    quillary::Store& store = TheStore();
+    *ppSF = nullptr;
+    const auto found = store.files.find({eItem, uPage});
+    T_StoFile* file = found != store.files.end() ? found->second.get() : nullptr;
+    if (file != nullptr) file->ulLastUse = ++store.ulUseClock;
+
+    switch (eAccess) {
+    case E_StoFree:
+        return StoClear(eItem, uPage);
+    case E_StoClose:
+        if (file == nullptr) return RC_NOMORE;
+        *ppSF = file;
+        if (file->eMode == E_StoDorm) {
+            if (const T_RC rc = quillary::StoFileOpen(*file); rc != RC_OK) return rc;
+        }
+        return file->hFile >= 0 ? quillary::StoFileClose(*file) : RC_OK;
+    case E_StoWrite:
+        if (file == nullptr) return quillary::StoFileCreate(ppSF, eItem, uPage);
+        break;
+    case E_StoRdWr:
+        if (file == nullptr) return RC_NOMORE;
+        break;
+    default:
+        return RC_BADMODE;
+    }
+    *ppSF = file;
+    const bool ready = file->hFile >= 0 && (file->eMode == eAccess ||
+                                            (eAccess == E_StoWrite && file->eMode == E_StoRdWr));
+    return ready ? RC_OK : quillary::StoFileOpen(*file);
+}
+
+T_RC StoPut(T_Item eItem, uint16_t uPage, uint32_t ulNumber, const void* pData, T_Chans* pChans) {
+    T_StoFile* file = nullptr;
+    T_RC rc = StoAccess(&file, E_StoWrite, eItem, uPage);
+    if (rc == RC_OK) rc = Usable(file, true);
+    if (rc != RC_OK) return Failed("StoPut", eItem, uPage, rc);
+
+    const T_Item kind = pData != nullptr ? quillary::RecordKindOf(eItem, pData) : E_itemNone;
+    if (CheckType(eItem, kind) == 0) return Failed("StoPut", eItem, uPage, RC_BADITEM);
+
+    off_t at = lseek(file->hFile, file->lEndOff, SEEK_SET);
+    if (at < 0) {
+        Diagnostic(2, __FILE__, __LINE__, ShGetMessage("DAssSeek"), nullptr, 0);
+        at = lseek(file->hFile, 0, SEEK_END);
+        if (at < 0) return Failed("StoPut", eItem, uPage, static_cast<T_RC>(errno));
+        file->lEndOff = at;
+    }
+    const auto existing = file->FIndex.find(ulNumber);
+    const bool isNew = existing == file->FIndex.end();
+    if (isNew && file->FIndex.size() >= kMaxEntries)
+        return Failed("StoPut", eItem, uPage, RC_SIZERR);
+
+    std::vector<uint8_t> entry;
+    quillary::PutLE(entry, kind | STO_TAG_BIT, 2);
+    quillary::EncodeRecord(kind, pData, entry);
+    if (rc = EncodeChans(pChans, entry); rc != RC_OK) return Failed("StoPut", eItem, uPage, rc);
+    if (static_cast<uint64_t>(at) + entry.size() > kMaxFileOffset)
+        return Failed("StoPut", eItem, uPage, static_cast<T_RC>(EFBIG));
+    if (const int error = quillary::WriteFully(file->hFile, entry.data(), entry.size()); error != 0)
+        return Failed("StoPut", eItem, uPage, static_cast<T_RC>(error));
+
+    const off_t end = lseek(file->hFile, 0, SEEK_CUR);
+    if (end < 0) Diagnostic(2, __FILE__, __LINE__, ShGetMessage("DAssTell"), nullptr, 0);
+    file->lEndOff = end >= 0 ? end : at + static_cast<off_t>(entry.size());
+    // The index moves to the new record only once it is fully written, so a
+    // failed write leaves the earlier record under its key.
+    if (!isNew) {
+        existing->second = static_cast<uint32_t>(at);
+        return RC_DUPLICATE;
+    }
+    file->FIndex.emplace(ulNumber, static_cast<uint32_t>(at));
+    ++file->ulCounted;
+    ++ulStoreCount;
+    return RC_OK;
+}
+
+T_RC StoGetNext(T_Item eItem, uint16_t uPage, void* pData, uint16_t uSize, T_Chans* pChans) {
+    T_StoFile* file = nullptr;
+    T_RC rc = StoAccess(&file, E_StoRdWr, eItem, uPage);
+    if (rc == RC_OK) rc = Usable(file, false);
+    if (rc == RC_OK) {
+        const auto next =
+            file->ulCurrent ? file->FIndex.upper_bound(*file->ulCurrent) : file->FIndex.begin();
+        if (next == file->FIndex.end()) return RC_NOMORE;
+        file->ulCurrent = next->first;
+        rc = ReadRecord(*file, next->second, pData, uSize, pChans);
+    }
+    if (rc != RC_OK && rc != RC_NOMORE) Failed("StoGetNext", eItem, uPage, rc);
+    return rc;
+}
+
+T_RC StoFind(T_Item eItem, uint16_t uPage, uint32_t ulNumber) {
+    T_StoFile* file = nullptr;
+    T_RC rc = StoAccess(&file, E_StoRdWr, eItem, uPage);
+    if (rc == RC_OK) rc = Usable(file, false);
+    if (rc != RC_OK) return rc;
+    const auto next = file->FIndex.lower_bound(ulNumber);
+    if (next == file->FIndex.begin())
+        file->ulCurrent.reset();
+    else
+        file->ulCurrent = std::prev(next)->first;
+    return next != file->FIndex.end() && next->first == ulNumber ? RC_OK : RC_NOMORE;
+}
+
+T_RC StoRewind(T_Item eItem, uint16_t uPage) {
+    bool found = false;
+    for (auto& [key, file] : TheStore().files) {
+        if (!Matches(*file, eItem, uPage)) continue;
+        file->ulCurrent.reset();
+        found = true;
+    }
+    return found ? RC_OK : RC_NOMORE;
+}
+
+T_RC StoClear(T_Item eItem, uint16_t uPage) {
+    auto& files = TheStore().files;
+    for (auto it = files.begin(); it != files.end();) {
+        T_StoFile& file = *it->second;
+        if (!Matches(file, eItem, uPage)) {
+            ++it;
+            continue;
+        }
+        quillary::CloseHandle(file);
+        quillary::DropIndex(file);
+        unlink(quillary::StoreFilePath(file).c_str());
+        it = files.erase(it);
+    }
+    return RC_OK;
+}
+
+T_RC StoClearAll() {
+    StoClear(STO_ALL_KINDS, STO_ALL_PAGES);
+    std::string& dir = TheStore().sDir;
+    if (dir.empty()) return RC_OK;
+    const int error = quillary::RemovePrivateTempDir(dir);
+    if (error != 0)
+        Diagnostic(1, __FILE__, __LINE__, "StoClearAll", std::strerror(error),
+                   static_cast<uint16_t>(error));
+    dir.clear();
+    return static_cast<T_RC>(error);
+}
+
+uint16_t StoFileName(char* sBuf, uint16_t uBufSize, T_Item eItem, uint16_t uPage) {
+    const std::string name = quillary::StoreFileName(eItem, uPage);
+    if (name.empty() || sBuf == nullptr || name.size() >= uBufSize) {
+        SH_ASSERT_FAILED();
+        return 0;
+    }
+    std::memcpy(sBuf, name.c_str(), name.size() + 1);
+    return quillary::FindStoreKind(eItem)->uRecLen;
+}

@@ -1,0 +1,56 @@
+// The store's module state and the life of one store file: creating,
+// reopening and closing it, keeping at most STO_MAX_OPEN handles open.
+#pragma once
+
+#include "alq/store/store_files.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace quillary {
+
+struct Store {
+    // Every file the store has seen, by kind and page.
+    std::map<std::pair<uint32_t, uint16_t>, std::unique_ptr<T_StoFile>> files;
+    unsigned uStoresOpen = 0;
+    uint64_t ulUseClock = 0;
+    std::string sDir; // the conversion's private directory, "" until needed
+
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    // At program exit nothing may stay behind: handles closed, directory gone.
+    ~Store();
+};
+
+Store& TheStore();
+
+// The file's name inside the store directory ("$CUE0001.TMP"), or "" when the
+// kind has no records or the page is out of range.
+std::string StoreFileName(T_Item eItem, uint16_t uPage);
+std::string StoreFilePath(const T_StoFile& file);
+
+// Closes the handle of a file that has one.
+void CloseHandle(T_StoFile& file);
+// Forgets the in-memory index; its records leave ulStoreCount.
+void DropIndex(T_StoFile& file);
+
+// A new, empty, open file (E_StoWrite) and its descriptor in *ppSF.
+T_RC StoFileCreate(T_StoFile** ppSF, T_Item eItem, uint16_t uPage);
+// Reopens a known file for reading and writing (E_StoRdWr). A dormant file
+// keeps its in-memory index; any other reads it back from the file.
+T_RC StoFileOpen(T_StoFile& file);
+// Writes the index at the end of the data, records it in the header and
+// closes the handle (E_StoClose).
+T_RC StoFileClose(T_StoFile& file);
+
+// Whole reads and writes: bytes read (short only at the end of the file) or
+// -1; WriteFully returns 0 or the system error number.
+long ReadFully(int fd, void* buffer, std::size_t size);
+int WriteFully(int fd, const void* buffer, std::size_t size);
+
+} // namespace quillary
