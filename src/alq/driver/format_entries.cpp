@@ -2,15 +2,23 @@
 // entries listed here.
 #include "alq/driver/format_entries.h"
 
+#include <utility>
+
+namespace {
+
+FormatEntries Table[SH_FORMAT_INVALID] = {
+    /* SH_FORMAT_ALQ */ {nullptr, nullptr},
+    /* SH_FORMAT_KSF */ {nullptr, nullptr},
+    /* SH_FORMAT_CSV */ {nullptr, nullptr},
+};
+
+} // namespace
+
 FormatEntries EntriesOf(E_SH_FORMAT format) {
-    switch (format) {
-    case SH_FORMAT_ALQ:
-        return {nullptr, nullptr};
-    case SH_FORMAT_KSF:
-        return {nullptr, nullptr};
-    case SH_FORMAT_CSV:
-        return {nullptr, nullptr};
-    default:
-        return {nullptr, nullptr};
-    }
+    return format < SH_FORMAT_INVALID ? Table[format] : FormatEntries{nullptr, nullptr};
+}
+
+FormatEntries ReplaceEntries(E_SH_FORMAT format, FormatEntries entries) {
+    if (format >= SH_FORMAT_INVALID) return {nullptr, nullptr};
+    return std::exchange(Table[format], entries);
 }

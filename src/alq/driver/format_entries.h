@@ -20,3 +20,7 @@ struct FormatEntries {
 
 // The entries of a format; both null for SH_FORMAT_INVALID.
 FormatEntries EntriesOf(E_SH_FORMAT format);
+
+// Puts other entries in place of a format's own (tests drive the driver with
+// readers and writers of their own); returns the ones replaced.
+FormatEntries ReplaceEntries(E_SH_FORMAT format, FormatEntries entries);
