@@ -1,0 +1,180 @@
+#include "apps/disk_io.h"
+
+#include "apps/le_bytes.h"
+#include "drvs/crc16.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+_SDIO_DT SdIo;
+
+namespace {
+
+// The codes callers pass on for the system's error numbers.
+int MapErrno(int err) {
+    switch (err) {
+    case 0:
+        return EUS_OK;
+    case ENOENT:
+    case ENOTDIR:
+        return EUS_ERR_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+        return EUS_ERR_ACCESS;
+    default:
+        return EUS_ERR_FILE;
+    }
+}
+
+void EmptyBuffer() {
+    SdIo.eusDiskCount = 0;
+    SdIo.eusDiskBufSize = 0;
+}
+
+int CloseFile() {
+    if (SdIo.FHan < 0) return EUS_ERR_FILE;
+    const int rc = ::close(SdIo.FHan) == 0 ? EUS_OK : MapErrno(errno);
+    SdIo.FHan = -1;
+    EmptyBuffer();
+    return rc;
+}
+
+int OpenFile(const char* FileName, int Flags, bool Saving) {
+    const int fd = ::open(FileName, Flags | O_CLOEXEC, 0666);
+    if (fd < 0) return MapErrno(errno);
+    if (SdIo.FHan >= 0) CloseFile();
+    SdIo.FHan = fd;
+    SdIo.bSaving = Saving;
+    EmptyBuffer();
+    return fd;
+}
+
+int CloseHandle(int Handle) {
+    if (Handle < 0 || Handle != SdIo.FHan) return EUS_ERR_FILE;
+    return CloseFile();
+}
+
+} // namespace
+
+_SDIO_DT::~_SDIO_DT() {
+    if (FHan >= 0) ::close(FHan);
+}
+
+int eusOpenLoadFile(const char* FileName) {
+    return OpenFile(FileName, O_RDONLY, false);
+}
+
+// The writer always starts on an empty file: any earlier contents go.
+int eusOpenSaveFile(const char* FileName) {
+    return OpenFile(FileName, O_RDWR | O_CREAT | O_TRUNC, true);
+}
+
+int eusDiskFileOpenRead(const char* FileName) {
+    const int fd = eusOpenLoadFile(FileName);
+    return fd < 0 ? fd : EUS_OK;
+}
+
+int eusDiskFileLoadClose() {
+    return CloseFile();
+}
+int eusCloseSaveFile(int Handle) {
+    return CloseHandle(Handle);
+}
+int eusCloseLoadFile(int Handle) {
+    return CloseHandle(Handle);
+}
+
+int eusWrtBuffer() {
+    if (SdIo.FHan < 0) return EUS_ERR_FILE;
+    if (SdIo.eusDiskCount == 0) return EUS_OK;
+    ssize_t n;
+    do n = ::write(SdIo.FHan, SdIo.eusDiskBuffer, SdIo.eusDiskCount);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return MapErrno(errno);
+    if (n < SdIo.eusDiskCount) return EUS_ERR_SHORT_WRITE;
+    SdIo.eusDiskCount = 0;
+    return EUS_OK;
+}
+
+int eusWrtBlk(const void* Item, std::uint8_t Write, std::uint16_t* Crc, std::uint32_t* Size,
+              std::uint32_t Length) {
+    *Size += Length;
+    if (Write == 0) return EUS_OK;
+    const auto* bytes = static_cast<const std::uint8_t*>(Item);
+    for (std::uint32_t done = 0; done < Length;) {
+        const std::uint32_t piece =
+            std::min<std::uint32_t>(Length - done, EUS_DISK_BUFFER - SdIo.eusDiskCount);
+        std::memcpy(SdIo.eusDiskBuffer + SdIo.eusDiskCount, bytes + done, piece);
+        SdIo.eusDiskCount = static_cast<std::uint16_t>(SdIo.eusDiskCount + piece);
+        done += piece;
+        if (SdIo.eusDiskCount == EUS_DISK_BUFFER) {
+            if (const int rc = eusWrtBuffer(); rc != EUS_OK) return rc;
+        }
+    }
+    *Crc = bdCalcCrc(Item, Length, *Crc);
+    return EUS_OK;
+}
+
+int eusRdBuffer() {
+    EmptyBuffer();
+    if (SdIo.FHan < 0) return EUS_ERR_FILE;
+    ssize_t n;
+    do n = ::read(SdIo.FHan, SdIo.eusDiskBuffer, EUS_DISK_BUFFER);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return MapErrno(errno);
+    if (n == 0) return 1;
+    SdIo.eusDiskBufSize = static_cast<std::int16_t>(n);
+    return EUS_OK;
+}
+
+int eusRdBlk(void* Dest, std::uint16_t* Crc, std::uint32_t Length) {
+    auto* out = static_cast<std::uint8_t*>(Dest);
+    for (std::uint32_t done = 0; done < Length;) {
+        if (SdIo.eusDiskCount >= SdIo.eusDiskBufSize) {
+            const int rc = eusRdBuffer();
+            if (rc == 1) return EUS_ERR_TRUNCATED;
+            if (rc != EUS_OK) return rc;
+        }
+        const std::uint32_t piece = std::min<std::uint32_t>(
+            Length - done, static_cast<std::uint32_t>(SdIo.eusDiskBufSize - SdIo.eusDiskCount));
+        const std::uint8_t* from = SdIo.eusDiskBuffer + SdIo.eusDiskCount;
+        if (out != nullptr) std::memcpy(out + done, from, piece);
+        *Crc = bdCalcCrc(from, piece, *Crc);
+        SdIo.eusDiskCount = static_cast<std::uint16_t>(SdIo.eusDiskCount + piece);
+        done += piece;
+    }
+    return EUS_OK;
+}
+
+int eusDiskFileDataSeek(std::uint32_t Offset) {
+    if (SdIo.FHan < 0) return EUS_ERR_FILE;
+    if (SdIo.bSaving) {
+        if (const int rc = eusWrtBuffer(); rc != EUS_OK) return rc;
+    }
+    struct stat st {};
+    if (::fstat(SdIo.FHan, &st) != 0) return MapErrno(errno);
+    if (Offset > static_cast<std::uint64_t>(st.st_size)) return EUS_ERR_SEEK_PAST_END;
+    if (::lseek(SdIo.FHan, static_cast<off_t>(Offset), SEEK_SET) < 0) return MapErrno(errno);
+    EmptyBuffer();
+    return EUS_OK;
+}
+
+namespace quillary {
+
+int BlockWriter::PutU16(std::uint16_t v) const {
+    std::uint8_t b[2];
+    quillary::PutU16(b, v);
+    return Put(b, 2);
+}
+
+int BlockWriter::PutU32(std::uint32_t v) const {
+    std::uint8_t b[4];
+    quillary::PutU32(b, v);
+    return Put(b, 4);
+}
+
+} // namespace quillary

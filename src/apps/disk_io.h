@@ -1,0 +1,84 @@
+// The show file's one open file and its 1024-byte transfer buffer.
+//
+// Every byte of a show file passes through eusWrtBlk or eusRdBlk, which fold
+// it into the caller's CRC register; the disk is read and written in
+// transfers of up to 1024 bytes.
+#pragma once
+
+#include "apps/eus_result.h"
+
+#include <cstdint>
+
+inline constexpr int EUS_DISK_BUFFER = 1024;
+
+struct _SDIO_DT {
+    int FHan = -1; // descriptor of the open file, negative when none
+    std::uint8_t eusDiskBuffer[EUS_DISK_BUFFER] = {};
+    std::uint16_t eusDiskCount = 0;  // bytes used (writing) or consumed (reading)
+    std::int16_t eusDiskBufSize = 0; // bytes held when reading
+    bool bSaving = false;            // opened by eusOpenSaveFile
+
+    _SDIO_DT() = default;
+    _SDIO_DT(const _SDIO_DT&) = delete;
+    _SDIO_DT& operator=(const _SDIO_DT&) = delete;
+    ~_SDIO_DT(); // closes a file still open
+};
+
+// The one I/O state.
+extern _SDIO_DT SdIo;
+
+// Open for reading / for reading and writing (created when absent, written
+// from its start). Either replaces the file open before and empties the
+// buffer; returns the descriptor or a negative code.
+int eusOpenLoadFile(const char* FileName);
+int eusOpenSaveFile(const char* FileName);
+
+// eusOpenLoadFile, keeping the descriptor in FHan: 0 or a failure code.
+int eusDiskFileOpenRead(const char* FileName);
+int eusDiskFileLoadClose();
+
+// Close the file of the given descriptor; a negative descriptor gives
+// EUS_ERR_FILE.
+int eusCloseSaveFile(int Handle);
+int eusCloseLoadFile(int Handle);
+
+// Adds Length to *Size (the file offset of the next byte). With Write 0
+// nothing else happens; otherwise the item goes through the buffer (written
+// out whenever it fills) and into *Crc. A failed write returns at once and
+// leaves *Crc as it was.
+int eusWrtBlk(const void* Item, std::uint8_t Write, std::uint16_t* Crc, std::uint32_t* Size,
+              std::uint32_t Length);
+
+// Writes out the bytes held in the buffer and empties it; on a failed or
+// short write the buffer keeps its bytes.
+int eusWrtBuffer();
+
+// Delivers Length bytes into Dest (null: the bytes are passed over) and
+// folds them into *Crc; EUS_ERR_TRUNCATED when the file ends first.
+int eusRdBlk(void* Dest, std::uint16_t* Crc, std::uint32_t Length);
+
+// Refills the buffer with up to 1024 bytes: 0, 1 at the end of the file, or
+// a negative code when the read fails.
+int eusRdBuffer();
+
+// Moves to a file offset (at most the file's size); bytes still waiting to be
+// written go out first, and the read buffer is emptied.
+int eusDiskFileDataSeek(std::uint32_t Offset);
+
+namespace quillary {
+
+// The write flag, CRC register and size counter that every saver passes on.
+struct BlockWriter {
+    std::uint8_t Write;
+    std::uint16_t* Crc;
+    std::uint32_t* Size;
+
+    int Put(const void* Item, std::uint32_t Length) const {
+        return eusWrtBlk(Item, Write, Crc, Size, Length);
+    }
+    int PutU8(std::uint8_t v) const { return Put(&v, 1); }
+    int PutU16(std::uint16_t v) const;
+    int PutU32(std::uint32_t v) const;
+};
+
+} // namespace quillary
