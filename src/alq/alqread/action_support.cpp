@@ -1,0 +1,84 @@
+#include "alq/alqread/action_support.h"
+#include "alq/alqread/field_scanner.h"
+#include "alq/alqread/reader_reports.h"
+#include "alq/core/diagnostics.h"
+#include "alq/store/store_files.h"
+
+#include <algorithm>
+
+namespace quillary {
+
+T_EveryItem* OpenItem(T_Control* pControl, T_Item eKind) {
+    if (pControl->eItemType != eKind || pControl->pItem == nullptr) {
+        SH_ASSERT_FAILED();
+        return nullptr;
+    }
+    return pControl->pItem;
+}
+
+bool NoItemOpen(T_Control* pControl) {
+    if (pControl->eItemType != E_itemNone || pControl->pItem == nullptr) {
+        SH_ASSERT_FAILED();
+        return false;
+    }
+    return true;
+}
+
+void Opening::Report(uint16_t code, const char* detail) {
+    Refused(static_cast<uint16_t>(AlqReport(pControl, code, detail)));
+}
+
+void Opening::Refused(uint16_t uSeverity) {
+    bReported = true;
+    uOutcome = uSeverity;
+}
+
+uint16_t Opening::Finish() {
+    pControl->bSkipSeconds = bReported ? 1 : 0;
+    return uOutcome;
+}
+
+uint16_t StoreItem(T_Control* pControl, T_Item eFileKind, uint16_t uPage, uint32_t ulKey,
+                   const void* pRecord, T_Chans* pChans, const std::string& sDuplicate) {
+    switch (StoPut(eFileKind, uPage, ulKey, pRecord, pChans)) {
+    case RC_OK:
+        return 0;
+    case RC_DUPLICATE:
+        AlqReport(pControl, ErrDUPLICATE, sDuplicate.c_str());
+        return 0;
+    case RC_MEMORY:
+        return static_cast<uint16_t>(AlqReport(pControl, ErrMEMORY, ""));
+    default:
+        return static_cast<uint16_t>(AlqReport(pControl, ErrINTFILE, ""));
+    }
+}
+
+uint16_t ReadRanged(T_Control* pControl, uint16_t uMin, uint16_t uMax, uint16_t* puVal) {
+    uint16_t v = 0;
+    if (GetFldVal(pControl, &v) != E_typeNum)
+        return static_cast<uint16_t>(AlqReport(pControl, ErrINTEGER, pControl->pLastStr));
+    if (v < uMin || v > uMax)
+        return static_cast<uint16_t>(AlqReport(pControl, ErrVALUE, pControl->pLastStr));
+    *puVal = v;
+    return 0;
+}
+
+uint16_t ReadTime(T_Control* pControl, uint32_t* puTime) {
+    if (GetFldTime(pControl, puTime) != E_typeNum)
+        return static_cast<uint16_t>(AlqReport(pControl, ErrTIME, pControl->pLastStr));
+    return 0;
+}
+
+bool RegisterChanKey(T_Chans* pChans, uint32_t Num) {
+    const uint32_t* begin = pChans->pNums;
+    const uint32_t* end = begin + pChans->uCntChans;
+    if (std::binary_search(begin, end, Num)) return true;
+    if (!SetChan(pChans, Num, 0, 0)) return false;
+    // SetChan marked the new key in use; take the mark back.
+    auto place = std::lower_bound(begin, begin + pChans->uCntChans, Num) - begin;
+    pChans->pFlgs[place] = 0;
+    --pChans->uCntUsed;
+    return true;
+}
+
+} // namespace quillary

@@ -1,0 +1,89 @@
+#include "alq_read_harness.h"
+
+#include <regex>
+
+namespace quillary::test {
+
+void AlqReadTest::SetUp() {
+    SortKeyTable(&ktKeyWords);
+    ASSERT_EQ(StoClearAll(), RC_OK);
+    setenv("ALQTMP", dir.Path().c_str(), 1);
+    bGlobalBreak = 0;
+    readChans = CreateChans(CHANS_CONVERSION_CAPACITY);
+    ASSERT_NE(readChans, nullptr);
+}
+
+void AlqReadTest::TearDown() {
+    FreeChans(&readChans);
+    ShFreeControlBlock(&ControlBlock);
+    EXPECT_EQ(StoClearAll(), RC_OK);
+    unsetenv("ALQTMP");
+    bGlobalBreak = 0;
+}
+
+int AlqReadTest::Read(const std::string& text, const std::string& name) {
+    std::string path = dir.File(name);
+    WriteFile(path, text);
+    return ReadPath(path);
+}
+
+int AlqReadTest::ReadPath(const std::string& path) {
+    reports.lines.clear();
+    return ShReadAlqFile(path.c_str());
+}
+
+std::vector<Report> AlqReadTest::Reports() const {
+    static const std::regex numbered(R"(^(\d{4})-(.*?)(?: <(.*)>)?(?: at line +(\d+))?\n$)");
+    std::vector<Report> out;
+    for (const std::string& l : reports.lines) {
+        Report r;
+        r.text = l;
+        std::smatch m;
+        if (std::regex_match(l, m, numbered)) {
+            r.code = std::stoi(m[1]);
+            r.detail = m[3];
+            r.line = m[4].matched ? std::stoi(m[4]) : 0;
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<int> AlqReadTest::Codes() const {
+    std::vector<int> codes;
+    for (const Report& r : Reports())
+        if (r.code >= 0) codes.push_back(r.code);
+    return codes;
+}
+
+bool AlqReadTest::Reported(int code, const char* detail) const {
+    for (const Report& r : Reports())
+        if (r.code == code && (detail == nullptr || r.detail == detail)) return true;
+    return false;
+}
+
+std::vector<Stored> AlqReadTest::All(T_Item eFile, uint16_t uPage) {
+    std::vector<Stored> out;
+    if (StoRewind(eFile, uPage) != RC_OK) return out;
+    for (;;) {
+        ClearChans(readChans);
+        Stored s{};
+        if (StoGetNext(eFile, uPage, &s.item, sizeof s.item, readChans) != RC_OK) break;
+        T_StoFile* file = nullptr;
+        EXPECT_EQ(StoAccess(&file, E_StoRdWr, eFile, uPage), RC_OK);
+        s.key = file && file->ulCurrent ? *file->ulCurrent : 0xFFFFFFFF;
+        s.levels = Levels(readChans);
+        out.push_back(s);
+    }
+    return out;
+}
+
+std::vector<Level> AlqReadTest::Levels(T_Chans* pChans) {
+    std::vector<Level> out;
+    RewindChans(pChans);
+    T_ChanRec rec{};
+    while (GetNextChanRec(pChans, &rec)) out.push_back({rec.Num, rec.Level, rec.Flags});
+    return out;
+}
+
+} // namespace quillary::test
