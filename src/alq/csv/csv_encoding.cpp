@@ -1,0 +1,57 @@
+#include "alq/csv/csv_encoding.h"
+
+#include "alq/core/str_printf.h"
+#include "alq/csv/csv_set.h"
+#include "alq/store/show_items.h"
+
+#include <cstring>
+
+std::string StrTenths(uint32_t num) {
+    if (num % 10 == 0) return quillary::StrPrintf("%lu", static_cast<unsigned long>(num / 10));
+    return quillary::StrPrintf("%lu.%lu", static_cast<unsigned long>(num / 10),
+                               static_cast<unsigned long>(num % 10));
+}
+
+void DeQuote(char* Buff) {
+    for (char* p = Buff; *p != '\0'; ++p)
+        if (*p == '"') *p = '\'';
+}
+
+namespace quillary {
+
+std::string CsvCueTime(uint32_t time) {
+    return time == TIME_NONE ? "-2" : StrTenths(time);
+}
+
+std::string CsvFxTime(uint32_t time) {
+    return time == TIME_FX_NONE ? "-3" : StrTenths(time);
+}
+
+std::string CsvSmall(uint16_t value) {
+    if (value == U16_NONE) return "-2";
+    if (value == U16_NOT_GIVEN) return "-3";
+    return StrPrintf("%u", value);
+}
+
+std::string CsvChannel(uint32_t key, bool bPlainZero) {
+    const unsigned long channel = key >> 8;
+    const unsigned attribute = key & 0xFF;
+    if (attribute == 1 || (bPlainZero && attribute == 0)) return StrPrintf("%lu", channel);
+    return StrPrintf("%lu.%02u", channel, attribute);
+}
+
+std::string CsvText(const char* sText) {
+    char text[TEXT_SIZE] = {};
+    std::memcpy(text, sText, strnlen(sText, TEXT_SIZE - 1));
+    DeQuote(text);
+    // A line end inside a text would split its row and lose the item.
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return std::string("\"") + text + "\"";
+}
+
+const char* CsvYesNo(bool yes) {
+    return yes ? yes_str : no_str;
+}
+
+} // namespace quillary

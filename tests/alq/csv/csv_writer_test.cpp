@@ -1,0 +1,332 @@
+// The CSV writer: exact rows, the set's directory and backup, the "Unused"
+// line, and failures that must not pass for success.
+#include "alq/csv/csv_writer.h"
+
+#include "alq/core/diagnostics.h"
+#include "alq/core/utilities.h"
+#include "csv_test_support.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace quillary::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint16_t ALL = 0x3F;
+
+class CsvWriterTest : public CsvTest {
+  protected:
+    std::string Out(const std::string& name = "out.csv") const { return work.File(name); }
+    std::string SetFile(const std::string& set, const char* name) const {
+        return ReadFile(set + "/" + name + ".csv");
+    }
+};
+
+// A small show touching every encoding of the set.
+void StoreSmallShow() {
+    T_Cue cue = Cue(15, 1, "Say \"hi\", then go");
+    cue.timeUp = 30;
+    cue.timeUpDelay = 5;
+    cue.timeDown = TIME_NONE;
+    cue.timeDownDelay = 7; // means nothing without its fade time
+    cue.timeFollowOn = TIME_MANUAL;
+    cue.uLink = 20;
+    cue.uLoops = 3;
+    cue.uProfileUp = 4;
+    cue.uProfileDown = 5;
+    cue.uRemote = 125;
+    cue.uMacro = U16_NOT_GIVEN;
+    cue.bSplitFader = 1;
+    Levels({{12 * 256 + 1, 255, CHAN_BLOCKED}, {12 * 256 + 5, 7, CHAN_PRESET}});
+    ASSERT_EQ(StoreCue(&cue, &ControlBlock), RC_OK);
+    T_Cue plain = Cue(20);
+    Levels({});
+    ASSERT_EQ(StoreCue(&plain, &ControlBlock), RC_OK);
+
+    T_Group group = DefGroup;
+    group.uNumber = 30;
+    Text(group.sText, "Front wash");
+    Levels({{257, 128, 0}});
+    ASSERT_EQ(StoreGroup(&group, &ControlBlock), RC_OK);
+
+    T_Sub sub = DefSub;
+    sub.uNumber = 3;
+    sub.uPage = 6;
+    Text(sub.sText, "Sub");
+    sub.timeUp = 10;
+    sub.eBumpMode = E_BumpOut;
+    sub.bOverRange = 1;
+    sub.uEffect = 7;
+    sub.uGroup = 25;
+    Levels({{120 * 256 + 120, 0, 0}});
+    ASSERT_EQ(StoreSub(&sub, &ControlBlock), RC_OK);
+
+    T_FxHead head = DefFxHead;
+    head.uNumber = 4;
+    Text(head.sText, "Chase me");
+    head.eFxLevel = E_FxLevelNormInv;
+    head.eFxType = E_FxTypeBuild;
+    head.eFxDir = E_FxDirBounce;
+    head.timeStep = TIME_FX_NONE;
+    head.timeFadeIn = TIME_MANUAL;
+    head.timeDwell = 0;
+    head.timeFadeOut = 15;
+    head.uLow = U16_NONE;
+    head.uHigh = 100;
+    ASSERT_EQ(StoreFxHead(&head, &ControlBlock), RC_OK);
+    T_FxStep step = DefStep;
+    step.uStep = 1;
+    step.timeStep = 10;
+    step.timeFadeIn = TIME_FX_NONE;
+    step.timeDwell = TIME_MANUAL;
+    step.timeFadeOut = 0;
+    step.uLow = 0;
+    step.uHigh = U16_NOT_GIVEN;
+    Levels({{9 * 256 + 1, 200, 0}});
+    ASSERT_EQ(StoreFxStep(4, &step, &ControlBlock), RC_OK);
+
+    ASSERT_TRUE(SetDimmer(&ControlBlock.pDimmers[0], 8193, 12 * 256, 90, 2, 0, 5, 0, 0,
+                          DIM_6K | DIM_FIRST));
+    ASSERT_TRUE(SetDimmer(&ControlBlock.pDimmers[0], 8192, 3 * 256 + 3, U16_NOT_GIVEN,
+                          U16_NOT_GIVEN, U16_NOT_GIVEN, U16_NOT_GIVEN, U16_NOT_GIVEN, U16_NOT_GIVEN,
+                          0));
+    ASSERT_TRUE(SetDimmer(
+        &ControlBlock.pDimmers[1], 1, U16_NOT_GIVEN, U16_NOT_GIVEN, U16_NOT_GIVEN, 8, U16_NOT_GIVEN,
+        7, 9, DIM_MUX | DIM_SWAP_PAN_TILT | DIM_INVERT_PAN | DIM_INVERT_TILT | DIM_LAST));
+    ClearChans(ControlBlock.pChans);
+}
+
+TEST_F(CsvWriterTest, WritesExactRowsOfEveryFile) {
+    StoreSmallShow();
+    ControlBlock.eConsole = E_consoleQL;
+    ASSERT_EQ(ShWriteCsvFile(Out().c_str(), ALL), 0);
+
+    const struct {
+        const char* file;
+        const char* content;
+    } expected[] = {
+        {"cuelist",
+         "\"Cue\",\"Part\",\"Text\",\"UpTime\",\"UpDelay\",\"DownTime\",\"DownDelay\",\"Wait\","
+         "\"CrossFade\",\"Link\",\"LoopCount\",\"ProfileUp\",\"ProfileDown\",\"Remote\","
+         "\"Effect\",\"Macro\",\"SplitFader\"\r\n"
+         "1.5,1,\"Say 'hi', then go\",3,0.5,-2,-2,3355443.2,\"no\",2,3,4,5,12.5,-2,-3,\"yes\"\r\n"
+         "2,1,\"\",-2,-2,-2,-2,-2,\"no\",0,0,0,0,0,-2,-2,\"no\"\r\n"},
+        {"cuelev", "\"Cue\",\"Part\",\"Channel\",\"Level\",\"Blocked\",\"Preset\"\r\n"
+                   "1.5,1,12,255,\"yes\",\"no\"\r\n"
+                   "1.5,1,12.05,7,\"no\",\"yes\"\r\n"},
+        {"grplist", "\"Group\",\"Text\"\r\n"
+                    "3,\"Front wash\"\r\n"},
+        {"grplev", "\"Group\",\"Channel\",\"Level\",\"Preset\"\r\n"
+                   "3,1,128,\"no\"\r\n"},
+        {"sublist", "\"Submaster\",\"Text\",\"TimeUp\",\"TimeDown\",\"BumpInd\",\"BumpOut\","
+                    "\"BumpQuickLoad\",\"BumpNone\",\"OverRange\",\"Effect\",\"Group\",\"Macro\","
+                    "\"Inhibit\"\r\n"
+                    "3.6,\"Sub\",1,-2,\"no\",\"yes\",\"no\",\"no\",\"yes\",7,2.5,-2,\"no\"\r\n"},
+        {"sublev", "\"Submaster\",\"Channel\",\"Level\",\"Preset\"\r\n"
+                   "3.6,120.120,0,\"no\"\r\n"},
+        {"fxlist",
+         "\"Effect\",\"Text\",\"LevelType\",\"EffectType\",\"Direction\",\"Steptime\","
+         "\"Up\",\"Dwell\",\"Down\",\"Lo\",\"High\"\r\n"
+         "4,\"Chase me\",\"Alternate\",\"Build\",\"Bounce\",-3,3355443.2,0,1.5,-2,100\r\n"},
+        {"fxstep", "\"Effect\",\"Step\",\"Steptime\",\"Up\",\"Dwell\",\"Down\",\"Lo\",\"High\"\r\n"
+                   "4,1,1,-3,3355443.2,0,0,-3\r\n"},
+        {"fxlev", "\"Effect\",\"Step\",\"Channel\",\"Level\",\"Preset\"\r\n"
+                  "4,1,9,200,\"no\"\r\n"},
+        {"patch",
+         "\"Patch\",\"Mux\",\"Channel\",\"Min\",\"Max\",\"Profile\",\"6k/12k\",\"Fixture\","
+         "\"Threshold\",\"Steps\",\"MuxIn\",\"SwapPanTilt\",\"InvPan\",\"InvTilt\",\"First\","
+         "\"Last\"\r\n"
+         "1,8192,3.03,0,100,0,\"no\",0,0,0,\"no\",\"no\",\"no\",\"no\",\"no\",\"no\"\r\n"
+         "1,1,12,5,90,2,\"yes\",0,0,0,\"no\",\"no\",\"no\",\"no\",\"yes\",\"no\"\r\n"
+         "2,1,1,0,100,0,\"no\",7,8,9,\"yes\",\"yes\",\"yes\",\"yes\",\"no\",\"yes\"\r\n"},
+    };
+    for (const auto& e : expected) EXPECT_EQ(SetFile(Out(), e.file), e.content) << e.file;
+
+    // The writer consumed everything and released what the reader allocated.
+    EXPECT_EQ(StoRewind(STO_ALL_KINDS, STO_ALL_PAGES), RC_NOMORE);
+    EXPECT_EQ(ControlBlock.pDimmers[0], nullptr);
+    EXPECT_EQ(ControlBlock.pDimmers[1], nullptr);
+    EXPECT_EQ(ControlBlock.pItem, nullptr);
+    EXPECT_EQ(ControlBlock.pChans, nullptr);
+    EXPECT_FALSE(Reported("8866-I"));
+}
+
+TEST_F(CsvWriterTest, CrossFadeIsYesForConsolesOtherThanQL) {
+    T_Cue cue = Cue(10);
+    ASSERT_EQ(StoreCue(&cue, &ControlBlock), RC_OK);
+    ControlBlock.eConsole = E_consoleMX;
+    ASSERT_EQ(ShWriteCsvFile(Out().c_str(), 0x01), 0);
+    EXPECT_NE(SetFile(Out(), "cuelist").find("\r\n1,1,\"\",-2,-2,-2,-2,-2,\"yes\","),
+              std::string::npos);
+}
+
+TEST_F(CsvWriterTest, TextsAreCutAt75CharactersAndKeepNoLineEnds) {
+    T_Cue cue = Cue(10);
+    std::memset(cue.sText, 'x', TEXT_SIZE); // no NUL at all
+    T_Cue split = Cue(20, 1, "one\r\ntwo");
+    ASSERT_EQ(StoreCue(&cue, &ControlBlock), RC_OK);
+    ASSERT_EQ(StoreCue(&split, &ControlBlock), RC_OK);
+    ASSERT_EQ(ShWriteCsvFile(Out().c_str(), 0x01), 0);
+    const std::string list = SetFile(Out(), "cuelist");
+    EXPECT_NE(list.find("\r\n1,1,\"" + std::string(75, 'x') + "\","), std::string::npos);
+    EXPECT_NE(list.find("\r\n2,1,\"one  two\","), std::string::npos);
+}
+
+TEST_F(CsvWriterTest, EmptyStoreGivesTenHeaderOnlyFilesAndNoUnusedLine) {
+    ASSERT_EQ(ShWriteCsvFile(Out().c_str(), ALL), 0);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(Out())) {
+        ++files;
+        const std::string content = ReadFile(entry.path());
+        EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 1) << entry.path();
+        EXPECT_EQ(content.substr(content.size() - 2), "\r\n");
+    }
+    EXPECT_EQ(files, 10);
+    EXPECT_FALSE(Reported("8866-I"));
+}
+
+TEST_F(CsvWriterTest, MaskSelectsTheKindsWritten) {
+    ASSERT_EQ(ShWriteCsvFile(Out().c_str(), 0x02 | 0x10), 0);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Out())) names.push_back(entry.path().stem());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"grplev", "grplist", "patch"}));
+}
+
+struct TitleCase {
+    const char* title;
+    const char* directory; // the set written, relative to the work directory
+};
+
+class CsvTitleTest : public CsvWriterTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(CsvTitleTest, SetIsNamedAfterTheSafeTitleBesideTheOutputName) {
+    Text(ControlBlock.sTitle, GetParam().title);
+    ASSERT_EQ(ShWriteCsvFile(Out().c_str(), ALL), 0);
+    const std::string set = work.File(GetParam().directory);
+    EXPECT_TRUE(fs::is_regular_file(set + "/cuelist.csv")) << set;
+    // Nothing else was made, in the work directory or above it.
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(work.Path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+    EXPECT_TRUE(Reported("'" + set + "'")) << "the directory written is logged";
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, CsvTitleTest,
+                         ::testing::Values(TitleCase{"", "out.csv"},
+                                           TitleCase{"First night", "First night.csv"},
+                                           TitleCase{"../../x", ".._.._x.csv"},
+                                           TitleCase{"  a\\b/c  ", "a_b_c.csv"},
+                                           TitleCase{"..", "out.csv"}, TitleCase{" . ", "out.csv"},
+                                           TitleCase{"tab\there\x7f", "tab_here_.csv"}));
+
+TEST_F(CsvWriterTest, RewritingKeepsTheLastReplacedFileAsTheOneBackupBesideTheSet) {
+    ASSERT_TRUE(SetDimmer(&ControlBlock.pDimmers[0], 5, U16_NOT_GIVEN, U16_NOT_GIVEN, U16_NOT_GIVEN,
+                          U16_NOT_GIVEN, U16_NOT_GIVEN, U16_NOT_GIVEN, U16_NOT_GIVEN, 0));
+    ASSERT_EQ(ShWriteCsvFile(Out().c_str(), ALL), 0);
+    const std::string firstPatch = SetFile(Out(), "patch");
+    EXPECT_FALSE(fs::exists(work.File("out.bak")));
+
+    ASSERT_TRUE(ShInitControlBlock(&ControlBlock, 9999, 8192));
+    ASSERT_EQ(ShWriteCsvFile(Out().c_str(), ALL), 0);
+    EXPECT_EQ(ReadFile(work.File("out.bak")), firstPatch);
+    EXPECT_NE(SetFile(Out(), "patch"), firstPatch);
+    int inSet = 0;
+    for (const auto& entry : fs::directory_iterator(Out())) {
+        EXPECT_EQ(entry.path().extension(), ".csv");
+        ++inSet;
+    }
+    EXPECT_EQ(inSet, 10);
+}
+
+struct UnusedCase {
+    const char* what;
+    uint16_t mask;
+    bool unused;
+};
+
+class CsvUnusedTest : public CsvWriterTest, public ::testing::WithParamInterface<UnusedCase> {
+  protected:
+    void StoreItem(const std::string& what) {
+        if (what == "macro") {
+            T_Macro macro{E_itemMacro, 1, "GO"};
+            ASSERT_EQ(StoPut(E_itemMacro, 1, 1, &macro, nullptr), RC_OK);
+        } else if (what == "profile") {
+            T_Profile profile = DefProfile;
+            profile.uNumber = 2;
+            ASSERT_EQ(StoreProfile(&profile, &ControlBlock), RC_OK);
+        } else if (what == "cue page 2" || what == "cue page 1") {
+            T_Cue cue = Cue(10);
+            cue.uPage = what == "cue page 2" ? 2 : 1;
+            ASSERT_EQ(StoreCue(&cue, &ControlBlock), RC_OK);
+        } else if (what == "group page 2") {
+            T_Group group = DefGroup;
+            group.uNumber = 10;
+            group.uPage = 2;
+            ASSERT_EQ(StoreGroup(&group, &ControlBlock), RC_OK);
+        } else if (what == "sub page 7") {
+            T_Sub sub = DefSub;
+            sub.uNumber = 1;
+            sub.uPage = 7;
+            ASSERT_EQ(StoreSub(&sub, &ControlBlock), RC_OK);
+        } else if (what == "effect 1000") {
+            T_FxHead head = DefFxHead;
+            head.uNumber = 1000;
+            ASSERT_EQ(StoreFxHead(&head, &ControlBlock), RC_OK);
+        } else {
+            FAIL() << what;
+        }
+    }
+};
+
+TEST_P(CsvUnusedTest, ItemsTheSetCannotHoldAreReportedAndDiscarded) {
+    StoreItem(GetParam().what);
+    ASSERT_EQ(ShWriteCsvFile(Out().c_str(), GetParam().mask), 0);
+    EXPECT_EQ(CountReports(ErrUNUSED), GetParam().unused ? 1 : 0);
+    EXPECT_EQ(StoRewind(STO_ALL_KINDS, STO_ALL_PAGES), RC_NOMORE) << "store left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, CsvUnusedTest,
+    ::testing::Values(UnusedCase{"macro", ALL, true}, UnusedCase{"profile", ALL, true},
+                      UnusedCase{"cue page 2", ALL, true}, UnusedCase{"group page 2", ALL, true},
+                      UnusedCase{"sub page 7", ALL, true}, UnusedCase{"effect 1000", ALL, true},
+                      UnusedCase{"cue page 1", 0x02, true}, UnusedCase{"cue page 1", ALL, false}));
+
+TEST_F(CsvWriterTest, SetThatCannotBeCreatedFailsTheWriting) {
+    // A file where the set's directory should be: no file of the set opens.
+    WriteFile(Out(), "not a directory");
+    T_Cue cue = Cue(10);
+    ASSERT_EQ(StoreCue(&cue, &ControlBlock), RC_OK);
+    EXPECT_EQ(ShWriteCsvFile(Out().c_str(), ALL), 5);
+    EXPECT_EQ(CountReports(ErrOUTPUT), 5) << reports.All();
+    EXPECT_EQ(CountReports(ErrINTFILE), 1) << "the first failed kind";
+    EXPECT_EQ(ReadFile(Out()), "not a directory");
+}
+
+TEST_F(CsvWriterTest, PatchThatCannotBeCreatedFailsTheWriting) {
+    // A directory in the patch's place, and a backup that cannot be replaced.
+    fs::create_directories(Out() + "/patch.csv");
+    fs::create_directories(work.File("out.bak/full"));
+    EXPECT_EQ(ShWriteCsvFile(Out().c_str(), 0x10), 5);
+    EXPECT_EQ(CountReports(ErrOUTPUT), 1);
+}
+
+TEST_F(CsvWriterTest, BreakFlagStopsTheWritingWithResultZero) {
+    T_Cue cue = Cue(10);
+    ASSERT_EQ(StoreCue(&cue, &ControlBlock), RC_OK);
+    bGlobalBreak = 1;
+    EXPECT_EQ(ShWriteCsvFile(Out().c_str(), ALL), 0);
+    const std::string list = SetFile(Out(), "cuelist");
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 1) << "no row after the break";
+    EXPECT_FALSE(fs::exists(Out() + "/grplist.csv")) << "later kinds are not written";
+    EXPECT_EQ(ControlBlock.pItem, nullptr);
+}
+
+} // namespace
+} // namespace quillary::test
