@@ -1,0 +1,153 @@
+#include "apps/token_write.h"
+
+#include "apps/disk_io.h"
+#include "apps/eus_result.h"
+#include "apps/le_bytes.h"
+#include "lc/group_bits.h"
+#include "lc/work_area.h"
+
+#include <cstring>
+
+namespace {
+
+using quillary::BlockWriter;
+
+constexpr int kMaxRun = 4;
+
+std::uint16_t TokenWord(int Size, int Count, int Row) {
+    return static_cast<std::uint16_t>(Size << 11 | 0x8000 | Count << 8 | Row);
+}
+
+std::uint16_t RunWord(int Position, int Length) {
+    return static_cast<std::uint16_t>(Position | (Length - 1) << 14);
+}
+
+// Walks positions 1..8000 in runs of up to four positions of equal non-zero
+// value, writing each run word and its value of ValueSize bytes.
+template <typename ValueOf> int PutRuns(const BlockWriter& Out, int ValueSize, ValueOf Value) {
+    for (int p = 1; p <= LC_CHANNELS;) {
+        const std::uint32_t v = Value(p - 1);
+        if (v == 0) {
+            ++p;
+            continue;
+        }
+        int n = 1;
+        while (n < kMaxRun && p + n <= LC_CHANNELS && Value(p + n - 1) == v) ++n;
+        std::uint8_t element[6];
+        quillary::PutU16(element, RunWord(p, n));
+        quillary::PutU32(element + 2, v);
+        if (const int rc = Out.Put(element, 2 + ValueSize); rc != EUS_OK) return rc;
+        p += n;
+    }
+    const std::uint8_t end[6] = {};
+    return Out.Put(end, 2 + ValueSize);
+}
+
+// A run of up to four used positions from the current one; a run shorter
+// than four also steps over the position that ended it.
+int PutUsed(const BlockWriter& Out, const LC_GROUP_NORM& G) {
+    for (int p = 1; p <= LC_CHANNELS;) {
+        int n = 0;
+        while (n < kMaxRun && p + n <= LC_CHANNELS && quillary::IsUsed(G, p + n - 1)) ++n;
+        if (n > 0) {
+            if (const int rc = Out.PutU16(RunWord(p, n)); rc != EUS_OK) return rc;
+        }
+        p += n < kMaxRun ? n + 1 : n;
+    }
+    return Out.PutU16(0);
+}
+
+int PutText(const BlockWriter& Out, const char* Text) {
+    const std::size_t len = strnlen(Text, LC_TEXT_LEN);
+    if (const int rc = Out.Put(Text, static_cast<std::uint32_t>(len)); rc != EUS_OK) return rc;
+    return Out.PutU8(0);
+}
+
+int PutSetPoints(const BlockWriter& Out, const std::uint8_t* Used) {
+    for (int i = 0; i < LC_LAW_POINTS; ++i) {
+        if (!quillary::TestBit(Used, i)) continue;
+        if (const int rc = Out.PutU16(static_cast<std::uint16_t>(i + 1)); rc != EUS_OK) return rc;
+    }
+    return Out.PutU16(0);
+}
+
+// The handles up to the first 0; a full table is ended by a 0 as well so that
+// the list always ends where a reader looks for its end.
+int PutHandles(const BlockWriter& Out, const std::uint32_t* Handles) {
+    for (int i = 0; i < LC_CHANNELS; ++i) {
+        if (const int rc = Out.PutU32(Handles[i]); rc != EUS_OK) return rc;
+        if (Handles[i] == 0) return EUS_OK;
+    }
+    return Out.PutU32(0);
+}
+
+bool HasListWriter(EUS_LIST Kind) {
+    switch (Kind) {
+    case EUS_LIST_LEVELS:
+    case EUS_LIST_PRESETS:
+    case EUS_LIST_USED:
+    case EUS_LIST_TEXT:
+    case EUS_LIST_POINTS:
+    case EUS_LIST_SET_POINTS:
+    case EUS_LIST_HANDLES:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const LC_GROUP_NORM& GroupAt(const EUS_SEC_TOK_TABLE& Row) {
+    return *static_cast<const LC_GROUP_NORM*>(Row.Addr);
+}
+
+int PutList(const BlockWriter& Out, const EUS_SEC_TOK_TABLE& Row) {
+    switch (Row.List) {
+    case EUS_LIST_LEVELS:
+        return PutRuns(Out, 1, [&](int i) { return GroupAt(Row).Val[i]; });
+    case EUS_LIST_PRESETS:
+        return PutRuns(Out, 2, [&](int i) { return quillary::PresetNumber(GroupAt(Row), i); });
+    case EUS_LIST_USED:
+        return PutUsed(Out, GroupAt(Row));
+    case EUS_LIST_TEXT:
+        return PutText(Out, static_cast<const char*>(Row.Addr));
+    case EUS_LIST_POINTS:
+        return Out.Put(Row.Addr, LC_LAW_POINTS);
+    case EUS_LIST_SET_POINTS:
+        return PutSetPoints(Out, static_cast<const std::uint8_t*>(Row.Addr));
+    case EUS_LIST_HANDLES:
+        return PutHandles(Out, static_cast<const std::uint32_t*>(Row.Addr));
+    default:
+        return EUS_ERR_NO_LIST_WRITER;
+    }
+}
+
+bool HoldsDefault(const EUS_SEC_TOK_TABLE& Row) {
+    if (Row.Count != 1 || (Row.Size != 1 && Row.Size != 2 && Row.Size != 4)) return false;
+    return quillary::GetUN(static_cast<const std::uint8_t*>(Row.Addr), Row.Size) ==
+           Row.DefaultValue;
+}
+
+// The field's bytes, from a copy so that the record keeps its own order.
+int PutFixed(const BlockWriter& Out, const EUS_SEC_TOK_TABLE& Row) {
+    const std::uint32_t length = Row.Size * Row.Count;
+    std::uint8_t value[7 * 7];
+    std::memcpy(value, Row.Addr, length);
+    if (Row.Func == 1 && Row.Count == 2) eusSwp(value, Row.Size);
+    return Out.Put(value, length);
+}
+
+} // namespace
+
+int eusSaveTokData(const EUS_SEC_TOK_TABLE* Table, std::uint16_t LastRow, std::uint8_t Write,
+                   std::uint16_t* Crc, std::uint32_t* Size) {
+    const BlockWriter out{Write, Crc, Size};
+    for (int r = 0; r <= LastRow; ++r) {
+        const EUS_SEC_TOK_TABLE& row = Table[r];
+        if (row.Size == 0 || HoldsDefault(row)) continue;
+        if (row.Count == 0 && !HasListWriter(row.List)) return EUS_ERR_NO_LIST_WRITER;
+        int rc = out.PutU16(TokenWord(row.Size, row.Count, r));
+        if (rc == EUS_OK) rc = row.Count == 0 ? PutList(out, row) : PutFixed(out, row);
+        if (rc != EUS_OK) return rc;
+    }
+    return EUS_OK;
+}
