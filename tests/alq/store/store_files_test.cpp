@@ -189,7 +189,7 @@ TEST_F(StoreFiles, SmallFileMatchesTheDocumentedLayout) {
     for (uint32_t v : {10u, second, 30u, first}) AppendLE(want, v, 4);
 
     const Bytes got = ReadBytes(PathOf(E_itemGroup, 1));
-    ASSERT_EQ(got.size(), want.size());
+    ASSERT_EQ(+got.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "offset " << i;
 }
 
@@ -221,11 +221,11 @@ TEST_F(StoreFiles, TwelveEffectFilesKeepElevenHandlesAndReadBackTheFirst) {
 
     T_EveryItem item{};
     ASSERT_EQ(StoGetNext(E_itemEffect, 1, &item, sizeof item, nullptr), RC_OK);
-    EXPECT_EQ(item.eItem, E_itemFxHead);
-    EXPECT_EQ(item.FxHead.uNumber, 1);
+    EXPECT_EQ(+item.eItem, E_itemFxHead);
+    EXPECT_EQ(+item.FxHead.uNumber, 1);
     ASSERT_EQ(StoGetNext(E_itemEffect, 1, &item, sizeof item, nullptr), RC_OK);
-    EXPECT_EQ(item.eItem, E_itemFxStep);
-    EXPECT_EQ(item.FxStep.timeStep, 1u);
+    EXPECT_EQ(+item.eItem, E_itemFxStep);
+    EXPECT_EQ(+item.FxStep.timeStep, 1u);
     EXPECT_EQ(StoGetNext(E_itemEffect, 1, &item, sizeof item, nullptr), RC_NOMORE);
     uDiagLevel = savedLevel;
 
@@ -363,6 +363,18 @@ TEST_F(StoreFiles, BufferTooSmallIsRefused) {
     T_Cue back{};
     EXPECT_EQ(StoGetNext(E_itemCue, 1, &back, sizeof back - 1, nullptr), RC_SIZERR);
     EXPECT_NE(reports.All().find("StoGetNext"), std::string::npos) << reports.All();
+}
+
+TEST_F(StoreFiles, ProgramExitLeavesNoFiles) {
+    // A program that ends without clearing the store takes its files along.
+    EXPECT_EXIT(
+        {
+            const T_Cue cue = Cue(1);
+            const T_RC rc = StoPut(E_itemCue, 1, 1, &cue, nullptr);
+            std::exit(rc == RC_OK && std::filesystem::exists(PathOf(E_itemCue, 1)) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(std::filesystem::is_empty(base.Path()));
 }
 
 TEST_F(StoreFiles, MissingTemporaryDirectoryIsReported) {

@@ -35,33 +35,33 @@ TEST_F(TypedAccess, MissingSubmasterIsTheDefaultWithItsIdentity) {
     SetChan(control.pChans, 257, 10, 0); // left from an earlier item
     T_Sub sub{};
     ASSERT_EQ(GetSubStore(2, 7, &sub, control.pChans), RC_OK);
-    EXPECT_EQ(sub.eItem, E_itemSub);
-    EXPECT_EQ(sub.uPage, 2);
-    EXPECT_EQ(sub.uNumber, 7);
-    EXPECT_EQ(sub.eBumpMode, E_BumpInd);
-    EXPECT_EQ(sub.uEffect, 0xFFFE);
-    EXPECT_EQ(sub.uMacro, 0xFFFE);
-    EXPECT_EQ(sub.uGroup, 0);
-    EXPECT_EQ(sub.timeUp, 0xFFFFFFFEu);
-    EXPECT_EQ(sub.timeDown, 0xFFFFFFFEu);
-    EXPECT_EQ(sub.sText[0], '\0');
+    EXPECT_EQ(+sub.eItem, E_itemSub);
+    EXPECT_EQ(+sub.uPage, 2);
+    EXPECT_EQ(+sub.uNumber, 7);
+    EXPECT_EQ(+sub.eBumpMode, E_BumpInd);
+    EXPECT_EQ(+sub.uEffect, 0xFFFE);
+    EXPECT_EQ(+sub.uMacro, 0xFFFE);
+    EXPECT_EQ(+sub.uGroup, 0);
+    EXPECT_EQ(+sub.timeUp, 0xFFFFFFFEu);
+    EXPECT_EQ(+sub.timeDown, 0xFFFFFFFEu);
+    EXPECT_EQ(+sub.sText[0], '\0');
     EXPECT_EQ(RewindChans(control.pChans), 0);
 }
 
 TEST_F(TypedAccess, MissingEffectPartsHaveEffectTimesNotGiven) {
     T_FxStep step{};
     ASSERT_EQ(GetFxStepStore(12, 3, &step, control.pChans), RC_OK);
-    EXPECT_EQ(step.eItem, E_itemFxStep);
-    EXPECT_EQ(step.uStep, 3);
-    EXPECT_EQ(step.uHigh, 0xFFFE);
-    EXPECT_EQ(step.uLow, 0xFFFE);
+    EXPECT_EQ(+step.eItem, E_itemFxStep);
+    EXPECT_EQ(+step.uStep, 3);
+    EXPECT_EQ(+step.uHigh, 0xFFFE);
+    EXPECT_EQ(+step.uLow, 0xFFFE);
     for (uint32_t time : {step.timeStep, step.timeFadeIn, step.timeDwell, step.timeFadeOut})
         EXPECT_EQ(time, TIME_FX_NONE);
     T_FxHead head{};
     ASSERT_EQ(GetFxHeadStore(12, 0, &head), RC_OK);
-    EXPECT_EQ(head.eItem, E_itemFxHead);
-    EXPECT_EQ(head.uNumber, 12);
-    EXPECT_EQ(head.bHeadDone, 1);
+    EXPECT_EQ(+head.eItem, E_itemFxHead);
+    EXPECT_EQ(+head.uNumber, 12);
+    EXPECT_EQ(+head.bHeadDone, 1);
     for (uint32_t time : {head.timeStep, head.timeFadeIn, head.timeDwell, head.timeFadeOut})
         EXPECT_EQ(time, TIME_FX_NONE);
 }
@@ -76,12 +76,12 @@ TEST_F(TypedAccess, MissingCuePartIsTheDefaultCueOfThatNumber) {
     T_Cue got{};
     got.uPart = 2;
     ASSERT_EQ(GetCueStore(3, 10, &got, control.pChans), RC_OK);
-    EXPECT_EQ(got.uNumber, 10);
-    EXPECT_EQ(got.uPage, 3);
-    EXPECT_EQ(got.uPart, 1);
-    EXPECT_EQ(got.sText[0], '\0');
-    EXPECT_EQ(got.timeUp, TIME_NONE);
-    EXPECT_EQ(got.uEffect, U16_NONE);
+    EXPECT_EQ(+got.uNumber, 10);
+    EXPECT_EQ(+got.uPage, 3);
+    EXPECT_EQ(+got.uPart, 1);
+    EXPECT_EQ(+got.sText[0], '\0');
+    EXPECT_EQ(+got.timeUp, TIME_NONE);
+    EXPECT_EQ(+got.uEffect, U16_NONE);
     got.uPart = 1;
     ASSERT_EQ(GetCueStore(3, 10, &got, control.pChans), RC_OK);
     EXPECT_STREQ(got.sText, "part one");
@@ -157,7 +157,7 @@ TEST_F(TypedAccess, EachKindRoundTrips) {
     EXPECT_EQ(std::memcmp(&gotProfile, &profile, sizeof profile), 0);
     T_FxHead gotHead{};
     ASSERT_EQ(GetFxHeadStore(999, 0, &gotHead), RC_OK);
-    EXPECT_EQ(gotHead.timeDwell, TIME_MANUAL);
+    EXPECT_EQ(+gotHead.timeDwell, TIME_MANUAL);
     T_FxStep gotStep{};
     ASSERT_EQ(GetFxStepStore(999, 99, &gotStep, control.pChans), RC_OK);
     EXPECT_EQ(std::memcmp(&gotStep, &step, sizeof step), 0);
