@@ -8,6 +8,8 @@
 #include "alq/core/str_printf.h"
 #include "alq/core/utilities.h"
 #include "alq/driver/format_entries.h"
+#include "alq/store/control_block.h"
+#include "alq/store/store_files.h"
 #include "platform/paths.h"
 
 #include <cstdio>
@@ -118,11 +120,21 @@ int ShConvertFile(const char* InFile, const char* OutFile, uint16_t Options,
     else
         code = read(InFile);
 
+    bool badWrite = false;
     if (code == 0 && !bGlobalBreak) {
         std::string out = GetFullOutFileName(InFile, OutFile, OutputFormat);
-        if (OutputFormat != SH_FORMAT_CSV && !PrepareOutput(out)) return 5;
-        code = EntriesOf(OutputFormat).write(out.c_str(), Options);
+        badWrite = OutputFormat != SH_FORMAT_CSV && !PrepareOutput(out);
+        if (badWrite)
+            code = 5;
+        else
+            code = EntriesOf(OutputFormat).write(out.c_str(), Options);
     }
+
+    // Nothing of this conversion survives it, whatever its outcome: a failed
+    // or aborted one would otherwise leave items for the next file of a batch.
+    ShFreeControlBlock(&ControlBlock);
+    StoClearAll();
+    if (badWrite) return code;
 
     if (bGlobShowProgress) ShowProgress("");
 

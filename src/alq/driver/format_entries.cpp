@@ -2,12 +2,14 @@
 // entries listed here.
 #include "alq/driver/format_entries.h"
 
+#include "alq/alqwrite/alq_writer.h"
+
 #include <utility>
 
 namespace {
 
 FormatEntries Table[SH_FORMAT_INVALID] = {
-    /* SH_FORMAT_ALQ */ {nullptr, nullptr},
+    /* SH_FORMAT_ALQ */ {nullptr, ShWriteAlqFile},
     /* SH_FORMAT_KSF */ {nullptr, nullptr},
     /* SH_FORMAT_CSV */ {nullptr, nullptr},
 };

@@ -1,0 +1,67 @@
+#include "alq/alqwrite/alq_text_out.h"
+
+#include "alq/core/str_printf.h"
+#include "alq/store/show_items.h"
+
+namespace quillary {
+
+bool AlqTextOut::Put(const std::string& text) {
+    bool ok = true;
+    std::size_t start = 0;
+    while (ok && start < text.size()) {
+        std::size_t nl = text.find('\n', start);
+        std::size_t end = nl == std::string::npos ? text.size() : nl;
+        if (end > start && std::fwrite(text.data() + start, 1, end - start, fp_) != end - start)
+            ok = false;
+        if (ok && nl != std::string::npos && std::fputs("\r\n", fp_) == EOF) ok = false;
+        start = nl == std::string::npos ? text.size() : nl + 1;
+    }
+    if (!ok) ok_ = false;
+    return ok;
+}
+
+void AlqLineBuilder::Add(const std::string& prefix, const std::string& item) {
+    if (failed_) return;
+    if (!open_ || prefix != openPrefix_ || length_ + item.size() >= ALQ_LINE_LIMIT) {
+        End();
+        if (failed_ || !out_.Put(prefix)) {
+            failed_ = true;
+            return;
+        }
+        open_ = true;
+        openPrefix_ = prefix;
+        length_ = prefix.size();
+    }
+    if (!out_.Put(item)) {
+        failed_ = true;
+        return;
+    }
+    length_ += item.size();
+}
+
+void AlqLineBuilder::End() {
+    if (open_ && !out_.Put("\n")) failed_ = true;
+    open_ = false;
+}
+
+} // namespace quillary
+
+std::string StrTime(uint32_t tim) {
+    if (tim == TIME_MANUAL) return "Man";
+    unsigned s = tim / 10, t = tim % 10;
+    std::string text;
+    if (s <= 120) {
+        text = quillary::StrPrintf("%u", s);
+    } else {
+        unsigned h = s / 3600, m = (s / 60) % 60;
+        text = h != 0 ? quillary::StrPrintf("%u:%02u:%02u", h, m, s % 60)
+                      : quillary::StrPrintf("%u:%02u", m, s % 60);
+    }
+    if (t != 0) text += quillary::StrPrintf(".%1u", t);
+    return text;
+}
+
+std::string StrTenths(uint32_t num) {
+    return num % 10 != 0 ? quillary::StrPrintf("%u.%u", num / 10, num % 10)
+                         : quillary::StrPrintf("%u", num / 10);
+}

@@ -1,0 +1,137 @@
+#include "alq/alqwrite/channel_lines.h"
+
+#include "alq/core/str_printf.h"
+#include "alq/core/utilities.h"
+#include "alq/store/level_tracking.h"
+
+using quillary::AlqLineBuilder;
+using quillary::AlqTextOut;
+using quillary::StrPrintf;
+
+namespace {
+
+unsigned long Channel(const T_ChanRec& r) {
+    return r.Num / 256;
+}
+unsigned Attribute(const T_ChanRec& r) {
+    return r.Num % 256;
+}
+bool IsPreset(const T_ChanRec& r) {
+    return (r.Flags & CHAN_PRESET) != 0;
+}
+unsigned RawByte(const T_ChanRec& r) {
+    return r.Level & 0xFF;
+}
+unsigned Percent(const T_ChanRec& r) {
+    return static_cast<unsigned>(Level2Percent(r.Level));
+}
+
+// The separator of a level; a preset focus is tracked by its raw value.
+char Separator(const T_ChanRec& r) {
+    return GetSeparator(r.Num, static_cast<uint16_t>(IsPreset(r) ? RawByte(r) : Percent(r)));
+}
+
+// Calls f for every in-use entry of the list, in key order.
+template <typename F> void ForEachChan(T_Chans* pChans, F f) {
+    RewindChans(pChans);
+    T_ChanRec r;
+    while (GetNextChanRec(pChans, &r)) f(r);
+}
+
+} // namespace
+
+void OutNonBlkChanIntensities(AlqTextOut& out, T_Chans* pChans, bool* pbAttrPresent,
+                              bool* pbBlkChanPresent) {
+    AlqLineBuilder line(out, "Chan");
+    ForEachChan(pChans, [&](const T_ChanRec& r) {
+        if (Attribute(r) != 1) {
+            *pbAttrPresent = true;
+        } else if (r.Flags & CHAN_BLOCKED) {
+            *pbBlkChanPresent = true;
+        } else if (IsPreset(r)) {
+            line.Add(StrPrintf(" %3lu%c%3.3u", Channel(r), Separator(r), RawByte(r)));
+        } else {
+            line.Add(StrPrintf(" %3lu%c%-3u", Channel(r), Separator(r), Percent(r)));
+        }
+    });
+}
+
+void OutBlockedChanIntensities(AlqTextOut& out, T_Chans* pChans) {
+    if (!out.Put("$$Blocked\n")) return;
+    AlqLineBuilder line(out, "Chan");
+    ForEachChan(pChans, [&](const T_ChanRec& r) {
+        if (Attribute(r) != 1 || !(r.Flags & CHAN_BLOCKED)) return;
+        Separator(r); // keeps the tracking up to date; blocked levels show '='
+        if (IsPreset(r))
+            line.Add(StrPrintf(" %3lu %-3.3u", Channel(r), RawByte(r)));
+        else
+            line.Add(StrPrintf(" %3lu=%-3u", Channel(r), Percent(r)));
+    });
+}
+
+void OutChanAttributes(AlqTextOut& out, T_Chans* pChans) {
+    AlqLineBuilder line(out, "$$Attr");
+    ForEachChan(pChans, [&](const T_ChanRec& r) {
+        if (Attribute(r) == 1) return;
+        if (IsPreset(r))
+            line.Add(StrPrintf(" %3lu.%02u%c%-3.3u", Channel(r), Attribute(r), Separator(r),
+                               RawByte(r)));
+        else
+            line.Add(StrPrintf(" %3lu.%02u%cH%-2X", Channel(r), Attribute(r), Separator(r),
+                               static_cast<unsigned>(r.Level)));
+    });
+}
+
+void OutChanPresets(AlqTextOut& out, T_Chans* pChans) {
+    AlqLineBuilder line(out, "$$PrFocus");
+    ForEachChan(pChans, [&](const T_ChanRec& r) {
+        if (IsPreset(r))
+            line.Add(StrPrintf(" %3lu.%02u=%3.3u", Channel(r), Attribute(r), RawByte(r)));
+    });
+}
+
+void OutChans(AlqTextOut& out, T_Chans* pChans) {
+    bool attrs = false, blocked = false;
+    OutNonBlkChanIntensities(out, pChans, &attrs, &blocked);
+    if (blocked) OutBlockedChanIntensities(out, pChans);
+    if (attrs) OutChanAttributes(out, pChans);
+    OutChanPresets(out, pChans);
+}
+
+void OutCtrlChanIntensities(AlqTextOut& out, T_Chans* pChans, bool* pbAttrPresent) {
+    // Runs of consecutive channels at the same percentage, one line each.
+    bool inRun = false;
+    unsigned long first = 0, last = 0;
+    unsigned pc = 0;
+    auto endRun = [&] {
+        if (!inRun) return;
+        std::string text = first != last ? StrPrintf("  $$Control %3lu>%-3lu", first, last)
+                                         : StrPrintf("  $$Control %3lu", first);
+        if (pc != 100) text += StrPrintf("=%3u", pc);
+        out.Put(text + "\n");
+        inRun = false;
+    };
+    ForEachChan(pChans, [&](const T_ChanRec& r) {
+        if (Attribute(r) != 1) {
+            *pbAttrPresent = true;
+            return;
+        }
+        unsigned p = Percent(r);
+        if (inRun && Channel(r) == last + 1 && p == pc) {
+            last = Channel(r);
+            return;
+        }
+        endRun();
+        inRun = true;
+        first = last = Channel(r);
+        pc = p;
+    });
+    endRun();
+}
+
+void OutCtrlChans(AlqTextOut& out, T_Chans* pChans) {
+    bool attrs = false;
+    OutCtrlChanIntensities(out, pChans, &attrs);
+    if (attrs) OutChanAttributes(out, pChans);
+    OutChanPresets(out, pChans);
+}
