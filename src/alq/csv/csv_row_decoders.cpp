@@ -36,6 +36,7 @@ class Row {
 
     // A text, at most 75 characters kept, the rest of the field zero-filled.
     Row& Text(char* sText) {
+        if (p_ == nullptr) return *this;
         const char* text = nullptr;
         int len = 0;
         if (Next(StringField(p_, &text, &len))) {
@@ -46,6 +47,7 @@ class Row {
         return *this;
     }
     Row& Name(uint32_t& value, const char* const* table, unsigned count) {
+        if (p_ == nullptr) return *this;
         const char* text = nullptr;
         int len = 0;
         if (Next(StringField(p_, &text, &len))) {
@@ -56,36 +58,43 @@ class Row {
         return *this;
     }
     Row& YesNo(bool& value) {
+        if (p_ == nullptr) return *this;
         Next(YesNoField(p_, &value));
         return *this;
     }
     Row& Int16(uint16_t& value) {
+        if (p_ == nullptr) return *this;
         int32_t v = 0;
         if (Next(IntField(p_, &v))) Store(v, U16_MAX, value);
         return *this;
     }
     Row& Tenths16(uint16_t& value) {
+        if (p_ == nullptr) return *this;
         int64_t v = 0;
         if (Next(TenthsField(p_, &v))) Store(v, U16_MAX, value);
         return *this;
     }
     Row& Tenths32(uint32_t& value) {
+        if (p_ == nullptr) return *this;
         int64_t v = 0;
         if (Next(TenthsField(p_, &v))) Store(v, U32_MAX, value);
         return *this;
     }
     // A key number: min..max, never a marker.
     Row& Key(uint16_t& value, int64_t min, int64_t max = U16_MAX) {
+        if (p_ == nullptr) return *this;
         int32_t v = 0;
         if (Next(IntField(p_, &v))) StoreKey(v, min, max, value);
         return *this;
     }
     Row& TenthsKey(uint16_t& value) {
+        if (p_ == nullptr) return *this;
         int64_t v = 0;
         if (Next(TenthsField(p_, &v))) StoreKey(v, 0, U16_MAX, value);
         return *this;
     }
     Row& SubKey(uint16_t& number, uint16_t& page) {
+        if (p_ == nullptr) return *this;
         int32_t v = 0;
         if (Next(SubNumField(p_, &v))) {
             number = static_cast<uint16_t>(v / 7);
@@ -94,13 +103,15 @@ class Row {
         return *this;
     }
     Row& Channel(uint32_t& value) {
+        if (p_ == nullptr) return *this;
         Next(ChanAttrField(p_, &value));
         return *this;
     }
 
   private:
+    // Every field method returns at once once a field has failed, so no
+    // scanner ever sees a null row.
     bool Next(const char* p) {
-        if (p_ == nullptr) return false;
         p_ = p;
         return p_ != nullptr;
     }
