@@ -2,6 +2,7 @@
 // a backup of an existing output, and calls the writer of the output format.
 #include "alq/driver/driver.h"
 
+#include "alq/alqread/key_codes.h"
 #include "alq/core/engine_globals.h"
 #include "alq/core/message_file.h"
 #include "alq/core/report_sink.h"
@@ -71,6 +72,7 @@ bool ValidOutput(E_SH_FORMAT format) {
 } // namespace
 
 void ShCommonInitialisation(const char* ExePath) {
+    SortKeyTable(&ktKeyWords);
     std::string dir = quillary::DirectoryOf(ExePath ? ExePath : "");
     ShLoadMessageFile((dir + "quillary.msg").c_str());
 }

@@ -2,6 +2,7 @@
 // entries listed here.
 #include "alq/driver/format_entries.h"
 
+#include "alq/alqread/alq_reader.h"
 #include "alq/alqwrite/alq_writer.h"
 
 #include <utility>
@@ -9,7 +10,7 @@
 namespace {
 
 FormatEntries Table[SH_FORMAT_INVALID] = {
-    /* SH_FORMAT_ALQ */ {nullptr, ShWriteAlqFile},
+    /* SH_FORMAT_ALQ */ {ShReadAlqFile, ShWriteAlqFile},
     /* SH_FORMAT_KSF */ {nullptr, nullptr},
     /* SH_FORMAT_CSV */ {nullptr, nullptr},
 };
