@@ -1,16 +1,11 @@
 #include "alq/csv/csv_encoding.h"
 
+#include "alq/alqwrite/alq_text_out.h"
 #include "alq/core/str_printf.h"
 #include "alq/csv/csv_set.h"
 #include "alq/store/show_items.h"
 
 #include <cstring>
-
-std::string StrTenths(uint32_t num) {
-    if (num % 10 == 0) return quillary::StrPrintf("%lu", static_cast<unsigned long>(num / 10));
-    return quillary::StrPrintf("%lu.%lu", static_cast<unsigned long>(num / 10),
-                               static_cast<unsigned long>(num % 10));
-}
 
 void DeQuote(char* Buff) {
     for (char* p = Buff; *p != '\0'; ++p)

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-// A value in tenths: "12" for 120, "1.5" for 15. Never rounded or limited:
-// the manual marker 0x02000000 is "3355443.2".
-std::string StrTenths(uint32_t num);
+// Values in tenths are written with the ALQ writer's StrTenths: "12" for
+// 120, "1.5" for 15, never rounded or limited (the manual marker 0x02000000
+// is "3355443.2").
 // Turns every double quote of Buff into an apostrophe, in place.
 void DeQuote(char* Buff);
 

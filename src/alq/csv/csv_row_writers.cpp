@@ -1,5 +1,6 @@
 #include "alq/csv/csv_row_writers.h"
 
+#include "alq/alqwrite/alq_text_out.h"
 #include "alq/core/engine_globals.h"
 #include "alq/core/str_printf.h"
 #include "alq/csv/csv_encoding.h"
