@@ -72,13 +72,17 @@ struct FileCloser {
 uint32_t CueAlqOutput(AlqTextOut& out, T_Control* pControl) {
     if (!Banner(out, pControl, "!======== CUES ========\n\n")) return RC_FATAL;
     ClearChanLevelStore();
-    // The "Cue" line comes once per cue, before the first of its parts.
+    // The "Cue" line comes once per cue, before the first of its parts. A
+    // reader carries the delays of a part over to the next part of its cue.
     bool any = false;
     uint16_t lastNumber = 0;
+    uint32_t carriedDownDelay = 0;
     return WritePages(pControl, E_itemCue, 1, 1, true, [&] {
         const T_Cue* cue = &pControl->pItem->Cue;
         bool first = !any || cue->uNumber != lastNumber;
-        OutCuePart(out, cue, pControl->pChans, first);
+        if (first) carriedDownDelay = 0;
+        OutCuePart(out, cue, pControl->pChans, first, carriedDownDelay);
+        if (cue->timeDown != TIME_NONE) carriedDownDelay = cue->timeDownDelay;
         any = true;
         lastNumber = cue->uNumber;
     });

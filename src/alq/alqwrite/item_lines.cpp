@@ -55,7 +55,8 @@ void OutSetUp(AlqTextOut& out, const char* sTitle, uint32_t MaxChan, uint16_t uM
     out.Put("\n");
 }
 
-void OutCuePart(AlqTextOut& out, const T_Cue* pCue, T_Chans* pChans, bool bFirstOfCue) {
+void OutCuePart(AlqTextOut& out, const T_Cue* pCue, T_Chans* pChans, bool bFirstOfCue,
+                uint32_t ulCarriedDownDelay) {
     if (bFirstOfCue) out.Put("Cue " + StrTenths(pCue->uNumber) + PageSuffix(pCue->uPage) + "\n");
     if (pCue->ePartStat == E_partFirst || pCue->ePartStat == E_partOther)
         out.Put(StrPrintf("Part %u\n", pCue->uPart));
@@ -66,7 +67,7 @@ void OutCuePart(AlqTextOut& out, const T_Cue* pCue, T_Chans* pChans, bool bFirst
         out.Put(line + "\n");
     }
     if (pCue->timeDown != TIME_NONE &&
-        (pCue->timeDown != pCue->timeUp || pCue->timeDownDelay != 0)) {
+        (pCue->timeDown != pCue->timeUp || pCue->timeDownDelay != 0 || ulCarriedDownDelay != 0)) {
         std::string line = "Down " + StrTime(pCue->timeDown);
         if (pCue->timeDownDelay != 0) line += ", " + StrTime(pCue->timeDownDelay);
         out.Put(line + "\n");

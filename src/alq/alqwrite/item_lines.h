@@ -7,8 +7,11 @@
 
 void OutSetUp(quillary::AlqTextOut& out, const char* sTitle, uint32_t MaxChan, uint16_t uMaxDim);
 // bFirstOfCue: the first part of its cue that is written, which carries the
-// "Cue" line whatever its part status.
-void OutCuePart(quillary::AlqTextOut& out, const T_Cue* pCue, T_Chans* pChans, bool bFirstOfCue);
+// "Cue" line whatever its part status. ulCarriedDownDelay: the down delay a
+// reader holds from the cue's earlier parts (delays carry over between
+// parts), which a "Down" line must reset when it differs.
+void OutCuePart(quillary::AlqTextOut& out, const T_Cue* pCue, T_Chans* pChans, bool bFirstOfCue,
+                uint32_t ulCarriedDownDelay);
 void OutGroup(quillary::AlqTextOut& out, const T_Group* pGroup, T_Chans* pChans);
 void OutSub(quillary::AlqTextOut& out, const T_Sub* pSub, T_Chans* pChans);
 void OutFxHead(quillary::AlqTextOut& out, const T_FxHead* pFx);
