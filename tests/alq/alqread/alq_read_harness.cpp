@@ -1,5 +1,6 @@
 #include "alq_read_harness.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace quillary::test {
@@ -84,6 +85,18 @@ std::vector<Level> AlqReadTest::Levels(T_Chans* pChans) {
     T_ChanRec rec{};
     while (GetNextChanRec(pChans, &rec)) out.push_back({rec.Num, rec.Level, rec.Flags});
     return out;
+}
+
+std::vector<T_Dimmer> AlqReadTest::Dimmers(uint16_t uPage) {
+    std::vector<T_Dimmer> out;
+    for (const T_Dimmer* d = ControlBlock.pDimmers[uPage - 1]; d != nullptr; d = d->pNext)
+        out.push_back(*d);
+    return out;
+}
+
+bool AlqReadTest::KeyKnown(uint32_t key) {
+    const T_Chans* c = ControlBlock.pChans;
+    return std::find(c->pNums, c->pNums + c->uCntChans, key) != c->pNums + c->uCntChans;
 }
 
 } // namespace quillary::test

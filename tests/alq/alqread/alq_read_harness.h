@@ -28,6 +28,13 @@ struct Report {
     std::string text;   // the whole line
 };
 
+// The manufacturer and console that allow the maker's keywords.
+inline const char* const MAKERS = "MANUFACTURER KELMAR\nCONSOLE QUELLARIS\n";
+
+inline uint32_t Key(uint32_t chan, uint32_t attr = 1) {
+    return chan * 256 + attr;
+}
+
 struct Level {
     uint32_t key;
     uint16_t level;
@@ -47,6 +54,7 @@ class AlqReadTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
+  public: // also used by tables of cases
     // Writes `text` to a file and reads it; returns ShReadAlqFile's result.
     int Read(const std::string& text, const std::string& name = "show.alq");
     // Reads an existing file.
@@ -62,6 +70,10 @@ class AlqReadTest : public ::testing::Test {
     std::vector<Stored> All(T_Item eFile, uint16_t uPage);
 
     static std::vector<Level> Levels(T_Chans* pChans);
+    // The patch list of a patch page (1 or 2) of ControlBlock.
+    static std::vector<T_Dimmer> Dimmers(uint16_t uPage);
+    // Whether ControlBlock's channel list holds the key (in use or not).
+    static bool KeyKnown(uint32_t key);
 
     TempDir dir;
     CapturedReports reports;

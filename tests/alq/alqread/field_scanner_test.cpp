@@ -346,10 +346,6 @@ struct ChannelCase {
     uint16_t result;
 };
 
-uint32_t Key(uint32_t chan, uint32_t attr = 1) {
-    return chan * 256 + attr;
-}
-
 TEST_F(ScannerTest, ChannelLevelLists) {
     const ChannelCase cases[] = {
         {"CHAN 1 50 2 100 3 0",
