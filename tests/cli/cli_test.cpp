@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using quillary::test::ReadFile;
 using quillary::test::TempDir;
@@ -84,6 +89,65 @@ TEST(Cli, LogFileWithDashR) {
     CliRun r = RunCli(dir, "-r show.alq");
     EXPECT_EQ(r.status, 9);
     EXPECT_TRUE(std::filesystem::exists(dir.File("ALQ.LOG")));
+}
+
+TEST(Cli, ConvertsAlqToAlq) {
+    TempDir dir;
+    WriteFile(dir.File("show.alq"), "Ident 3:0\r\nCue 1\r\nUp 5\r\nChan 1/50 2/100\r\n\r\n"
+                                    "Cue 2\r\nText Blackout\r\nChan 1/0\r\nEndData\r\n");
+    CliRun r = RunCli(dir, "-oa show.alq");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("Processing '" + dir.File("show.alq") + "'\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("Completed "), std::string::npos);
+    std::string written = ReadFile(dir.File("show.al2"));
+    EXPECT_NE(written.find("Cue 1\r\nUp 5\r\nChan   1/50    2/100\r\n"), std::string::npos)
+        << written;
+    EXPECT_NE(written.find("Cue 2\r\nText Blackout\r\nChan   1>0  \r\n"), std::string::npos);
+
+    // Quiet: only warnings, errors and diagnostics.
+    WriteFile(dir.File("bad.alq"), "Ident 3:0\nCue 1\nChan 12345/50\nEndData\n");
+    r = RunCli(dir, "-q -oa bad.alq out.alq");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "0201-W Invalid channel number  <12345> at line     3\n");
+}
+
+TEST(Cli, CtrlCStopsTheConversionAndLeavesNothingBehind) {
+    TempDir dir;
+    std::string tmp = dir.File("tmp");
+    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    std::string input = dir.File("show.alq");
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("ALQTMP", tmp.c_str(), 1);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, STDOUT_FILENO);
+        dup2(devnull, STDERR_FILENO);
+        std::string cli = std::string(QUILLARY_BIN_DIR) + "/quillary-cli";
+        execl(cli.c_str(), cli.c_str(), "-oa", input.c_str(), dir.File("out.alq").c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int fifo = open(input.c_str(), O_WRONLY);
+    ASSERT_GE(fifo, 0);
+    std::string start = "Ident 3:0\nCue 1\nChan 1/50\n\nCue 2\nChan 2/50\n\n";
+    ASSERT_EQ(write(fifo, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The program may have closed its input by now.
+    signal(SIGPIPE, SIG_IGN);
+    std::string rest = "Cue 3\nChan 3/50\nEndData\n";
+    (void)!write(fifo, rest.data(), rest.size());
+    close(fifo);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.alq")));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 
 } // namespace
