@@ -112,16 +112,12 @@ int ReadLevels(SectionReader& In, const Token& T, LC_GROUP_NORM& G, bool MarkUse
     // Levels come as 3-byte run elements, or 2- and 4-byte ones from other
     // writers: a 2-byte element is a position and a level, a 4-byte one a
     // run word and a u16 level.
-    if (T.size == 2) {
-        return ReadChannelList(In, T, 0, 2, [&](int i, std::uint32_t v, int) {
-            G.Val[i] = static_cast<std::uint8_t>(v);
-            if (MarkUsed) quillary::SetUsed(G, i);
-        });
-    }
-    return ReadChannelList(In, T, T.size == 4 ? 4 : 3, 0, [&](int i, std::uint32_t v, int) {
+    const auto apply = [&](int i, std::uint32_t v, int) {
         G.Val[i] = static_cast<std::uint8_t>(v);
         if (MarkUsed) quillary::SetUsed(G, i);
-    });
+    };
+    if (T.size == 2) return ReadChannelList(In, T, 0, 2, apply);
+    return ReadChannelList(In, T, T.size == 4 ? 4 : 3, 0, apply);
 }
 
 int ReadUsed(SectionReader& In, const Token& T, LC_GROUP_NORM& G, bool FullWhenUsed) {

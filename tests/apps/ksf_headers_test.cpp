@@ -37,22 +37,25 @@ int LoadHeaders(const std::vector<std::uint8_t>& bytes, std::uint16_t* numSectio
     return rc;
 }
 
-TEST(KsfHeaders, WrittenRegionHasItsByteLayoutAndReadsBack) {
+// The header region as the writer puts it in a new file, from the work area.
+std::vector<std::uint8_t> WrittenHeaderRegion() {
     TempDir dir;
     const std::string path = dir.Path("out.ksf");
-    eusInitHeaders();
-    SdRdWr.eusSectionData[13] = {2, 22, 1, 1, 0, 0, 414, 500}; // show details written
     const int fd = eusOpenSaveFile(path.c_str());
-    ASSERT_GE(fd, 0);
     std::uint16_t crc = bdRstCrc();
     std::uint32_t size = 0;
-    ASSERT_EQ(eusSaveHeaderData(1, &size, &crc), EUS_OK);
-    ASSERT_EQ(eusSaveCRC(1, &crc, &size), EUS_OK);
-    ASSERT_EQ(eusWrtBuffer(), EUS_OK);
-    ASSERT_EQ(eusCloseSaveFile(fd), EUS_OK);
+    EXPECT_EQ(eusSaveHeaderData(1, &size, &crc), EUS_OK);
+    EXPECT_EQ(eusSaveCRC(1, &crc, &size), EUS_OK);
+    EXPECT_EQ(eusWrtBuffer(), EUS_OK);
+    EXPECT_EQ(eusCloseSaveFile(fd), EUS_OK);
     EXPECT_EQ(size, 414u);
+    return ksftest::ReadAll(path);
+}
 
-    const auto b = ksftest::ReadAll(path);
+TEST(KsfHeaders, WrittenRegionHasItsByteLayoutAndReadsBack) {
+    eusInitHeaders();
+    SdRdWr.eusSectionData[13] = {2, 22, 1, 1, 0, 0, 414, 500}; // show details written
+    const auto b = WrittenHeaderRegion();
     ASSERT_EQ(b.size(), 414u);
     EXPECT_EQ(GetU32(&b[0]), 100u);
     EXPECT_EQ(GetU32(&b[4]), 1u);
@@ -78,10 +81,10 @@ TEST(KsfHeaders, WrittenRegionHasItsByteLayoutAndReadsBack) {
     std::uint16_t n = 0;
     ASSERT_EQ(LoadHeaders(b, &n), EUS_OK);
     EXPECT_EQ(n, 17);
-    EXPECT_EQ(SdRdWr.bChanPatOnDisk, 1);
-    EXPECT_EQ(SdRdWr.eusSectionData[13].StartAddr, 414u);
-    EXPECT_EQ(SdRdWr.eusSectionData[13].EndAddr, 500u);
-    EXPECT_EQ(SdRdWr.eusSectionData[16].SectionType, 32);
+    EXPECT_EQ(+SdRdWr.bChanPatOnDisk, 1);
+    EXPECT_EQ(+SdRdWr.eusSectionData[13].StartAddr, 414u);
+    EXPECT_EQ(+SdRdWr.eusSectionData[13].EndAddr, 500u);
+    EXPECT_EQ(+SdRdWr.eusSectionData[16].SectionType, 32);
     EXPECT_EQ(std::memcmp(SdRdWr.eusFHdr.CreatorName, "Quillary", 8), 0);
 }
 
@@ -111,7 +114,7 @@ TEST_P(KsfBadHeader, FailsWithItsOwnCode) {
     EXPECT_EQ(LoadHeaders(bytes, &n), c.expected);
     // Nothing of a failed header region is kept or offered.
     EXPECT_EQ(n, 0xBEEF);
-    EXPECT_EQ(SdRdWr.eusSectionData[0].SectionType, 0xEEEE);
+    EXPECT_EQ(+SdRdWr.eusSectionData[0].SectionType, 0xEEEE);
     EXPECT_EQ(bridge.preps, 0);
     EXPECT_TRUE(bridge.added.empty());
 }
@@ -160,9 +163,9 @@ TEST(KsfHeaders, ConfigTokensOtherThanZeroArePassedOver) {
     std::uint16_t n = 0;
     ASSERT_EQ(LoadHeaders(ksftest::HeaderRegion(s), &n), EUS_OK);
     EXPECT_EQ(n, 17);
-    EXPECT_EQ(SdRdWr.eusdStb.uConfig.ConfigData[0], 0x1234);
-    EXPECT_EQ(SdRdWr.eusSectionData[3].StartAddr, 700u);
-    EXPECT_EQ(SdRdWr.eusSectionData[3].EndAddr, 799u);
+    EXPECT_EQ(+SdRdWr.eusdStb.uConfig.ConfigData[0], 0x1234);
+    EXPECT_EQ(+SdRdWr.eusSectionData[3].StartAddr, 700u);
+    EXPECT_EQ(+SdRdWr.eusSectionData[3].EndAddr, 799u);
 }
 
 TEST(KsfHeaders, EntriesArePlacedByTypeUnknownTypesSkippedLaterOnesWin) {
@@ -172,13 +175,13 @@ TEST(KsfHeaders, EntriesArePlacedByTypeUnknownTypesSkippedLaterOnesWin) {
     std::uint16_t n = 0;
     ASSERT_EQ(LoadHeaders(ksftest::HeaderRegion(s), &n), EUS_OK);
     EXPECT_EQ(n, 6);
-    EXPECT_EQ(SdRdWr.eusSectionData[0].StartAddr, 1000u); // the second type-0 entry
-    EXPECT_EQ(SdRdWr.eusSectionData[0].SectionVersion, 2);
-    EXPECT_EQ(SdRdWr.eusSectionData[10].StartAddr, 610u);
+    EXPECT_EQ(+SdRdWr.eusSectionData[0].StartAddr, 1000u); // the second type-0 entry
+    EXPECT_EQ(+SdRdWr.eusSectionData[0].SectionVersion, 2);
+    EXPECT_EQ(+SdRdWr.eusSectionData[10].StartAddr, 610u);
     for (int slot : {1, 2, 3, 11, 16}) {
-        EXPECT_EQ(SdRdWr.eusSectionData[slot].StartAddr, 0u) << "slot " << slot;
+        EXPECT_EQ(+SdRdWr.eusSectionData[slot].StartAddr, 0u) << "slot " << slot;
     }
-    EXPECT_EQ(SdRdWr.bChanPatOnDisk, 1);
+    EXPECT_EQ(+SdRdWr.bChanPatOnDisk, 1);
 }
 
 TEST(KsfHeaders, WithoutChannelPatchEveryIntensityIsOfferedAfterTheCrc) {
@@ -188,15 +191,15 @@ TEST(KsfHeaders, WithoutChannelPatchEveryIntensityIsOfferedAfterTheCrc) {
     s.entries = {Entry(0), Entry(3)};
     std::uint16_t n = 0;
     ASSERT_EQ(LoadHeaders(ksftest::HeaderRegion(s), &n), EUS_OK);
-    EXPECT_EQ(SdRdWr.bChanPatOnDisk, 0);
+    EXPECT_EQ(+SdRdWr.bChanPatOnDisk, 0);
     EXPECT_EQ(bridge.preps, 1);
     EXPECT_EQ(bridge.adds, 1);
     ASSERT_EQ(bridge.added.size(), 7999u);
     EXPECT_EQ(bridge.added.front(), (std::pair<std::uint32_t, std::uint16_t>{0x101, 0}));
     EXPECT_EQ(bridge.added[4].first, 6u * 256 + 1);
     EXPECT_EQ(bridge.added.back().first, 8000u * 256 + 1);
-    EXPECT_EQ(SdRdWr.UsedInts, 7999);
-    EXPECT_EQ(SdRdWr.UsedAtts, 0);
+    EXPECT_EQ(+SdRdWr.UsedInts, 7999);
+    EXPECT_EQ(+SdRdWr.UsedAtts, 0);
 }
 
 TEST(KsfHeaders, ChannelsToOfferNeedABridge) {
@@ -209,21 +212,11 @@ TEST(KsfHeaders, ChannelsToOfferNeedABridge) {
 
 TEST(KsfHeaders, RegionOfEmptyDirectoryOnlyReadsWithoutFailure) {
     eusInitHeaders();
-    TempDir dir;
-    const std::string path = dir.Path("empty.ksf");
-    const int fd = eusOpenSaveFile(path.c_str());
-    ASSERT_GE(fd, 0);
-    std::uint16_t crc = bdRstCrc();
-    std::uint32_t size = 0;
-    ASSERT_EQ(eusSaveHeaderData(1, &size, &crc), EUS_OK);
-    ASSERT_EQ(eusSaveCRC(1, &crc, &size), EUS_OK);
-    ASSERT_EQ(eusWrtBuffer(), EUS_OK);
-    ASSERT_EQ(eusCloseSaveFile(fd), EUS_OK);
     std::uint16_t n = 0;
-    ASSERT_EQ(LoadHeaders(ksftest::ReadAll(path), &n), EUS_OK);
+    ASSERT_EQ(LoadHeaders(WrittenHeaderRegion(), &n), EUS_OK);
     for (const auto& e : SdRdWr.eusSectionData) {
-        EXPECT_EQ(e.StartAddr, 1u);
-        EXPECT_EQ(e.EndAddr, 0u);
+        EXPECT_EQ(+e.StartAddr, 1u);
+        EXPECT_EQ(+e.EndAddr, 0u);
     }
 }
 
@@ -255,8 +248,8 @@ TEST(KsfHeaders, AddChanOffersOnlyNewIntensityAndFirstAttribute) {
         if (c.calls != 0) {
             EXPECT_EQ(bridge.added[0].second, c.kind) << c.what;
         }
-        EXPECT_EQ(SdRdWr.UsedInts, c.ints) << c.what;
-        EXPECT_EQ(SdRdWr.UsedAtts, c.atts) << c.what;
+        EXPECT_EQ(+SdRdWr.UsedInts, c.ints) << c.what;
+        EXPECT_EQ(+SdRdWr.UsedAtts, c.atts) << c.what;
     }
 }
 

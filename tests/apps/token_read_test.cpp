@@ -39,20 +39,20 @@ void ClearLevelGroups() {
 
 TEST(TokenRead, DelayAndTimeComeBackInRecordOrder) {
     const LC_CUE& cue = ReadCue({0x0A, 0xA2, 0x58, 0x02, 0, 0, 7, 0, 0, 0});
-    EXPECT_EQ(cue.IntUpDelay, 7u);
-    EXPECT_EQ(cue.IntUpTime, 600u);
+    EXPECT_EQ(+cue.IntUpDelay, 7u);
+    EXPECT_EQ(+cue.IntUpTime, 600u);
 }
 
 TEST(TokenRead, NarrowValueIsZeroExtended) {
     const LC_CUE& cue = ReadCue({0x06, 0x91, 0x34, 0x12}); // row 6 (Time), size 2
-    EXPECT_EQ(cue.Time, 0x1234u);
+    EXPECT_EQ(+cue.Time, 0x1234u);
 }
 
 TEST(TokenRead, WideValueForANarrowFieldIsDroppedAndTheWalkGoesOn) {
     // Row 3 (Ctrl, 2 bytes) given 4 bytes, then row 9 (IntLev) = 40.
     const LC_CUE& cue = ReadCue({0x03, 0xA1, 1, 2, 3, 4, 0x09, 0x89, 40});
-    EXPECT_EQ(cue.Ctrl, 0x6C10);
-    EXPECT_EQ(cue.IntLev, 40);
+    EXPECT_EQ(+cue.Ctrl, 0x6C10);
+    EXPECT_EQ(+cue.IntLev, 40);
 }
 
 TEST(TokenRead, UnknownRowsArePassedOverWithTheirValues) {
@@ -70,8 +70,8 @@ TEST(TokenRead, UnknownRowsArePassedOverWithTheirValues) {
     };
     for (const auto& c : cases) {
         const LC_CUE& cue = ReadCue(Cat({c.tokens, {0x08, 0x89, 3}}));
-        EXPECT_EQ(cue.LoopCount, 3) << c.what;
-        EXPECT_EQ(cue.IntLev, 255) << c.what;
+        EXPECT_EQ(+cue.LoopCount, 3) << c.what;
+        EXPECT_EQ(+cue.IntLev, 255) << c.what;
     }
 }
 
@@ -86,14 +86,14 @@ TEST(TokenRead, OldPatchSectionKeepsTheLowWordsOfMaxAndMin) {
                           0x10, 0x00, 0x07, 0x00, 0x09, 0x89, 9};
     ASSERT_EQ(ReadTokens({3, 3, 1}, tokens), EUS_OK);
     const LC_PA& pa = SdRdWr.eusdStb.uPatch.Pa;
-    EXPECT_EQ(pa.Max, 0x120);
-    EXPECT_EQ(pa.Min, 0x10);
-    EXPECT_EQ(pa.Thresh, 9);
+    EXPECT_EQ(+pa.Max, 0x120);
+    EXPECT_EQ(+pa.Min, 0x10);
+    EXPECT_EQ(+pa.Thresh, 9);
     // In a version-3 section the same tokens are dropped.
     eusSetTokDefaults(eusPatchTok, 13);
     ASSERT_EQ(ReadTokens({3, 3, 3}, tokens), EUS_OK);
-    EXPECT_EQ(pa.Max, 256);
-    EXPECT_EQ(pa.Min, 0);
+    EXPECT_EQ(+pa.Max, 256);
+    EXPECT_EQ(+pa.Min, 0);
 }
 
 TEST(TokenRead, LevelListsInEveryAcceptedElementSize) {
@@ -128,8 +128,8 @@ TEST(TokenRead, PositionsMapThroughTheChannelMap) {
     const Bytes list = {0x06, 0x98, 0x01, 0x00, 50, 0x02, 0x00, 60, 0x40,
                         0xDF, 70,   0xFF, 0x3F, 80, 0,    0,    0};
     ASSERT_EQ(ReadTokens(kCueLevels, list), EUS_OK);
-    EXPECT_EQ(SdRdWr.TempNormHalf.Val[10], 50);
-    EXPECT_EQ(SdRdWr.TempNormHalf.Val[0], 70);
+    EXPECT_EQ(+SdRdWr.TempNormHalf.Val[10], 50);
+    EXPECT_EQ(+SdRdWr.TempNormHalf.Val[0], 70);
     int nonZero = 0;
     for (std::uint8_t v : SdRdWr.TempNormHalf.Val) nonZero += v != 0;
     EXPECT_EQ(nonZero, 2);
@@ -162,12 +162,12 @@ TEST(TokenRead, OldEffectStepUsedChannelsComeAtFull) {
     // Row 10: position 2 as a run word; positions 3 and 4 as single bytes.
     const Bytes tokens = {0x0A, 0x90, 0x02, 0x00, 0, 0, 0x0A, 0x88, 3, 4, 0};
     ASSERT_EQ(ReadTokens({13, 2, 2}, tokens), EUS_OK);
-    EXPECT_EQ(step.FxGroup.Val[1], 255);
-    EXPECT_EQ(step.FxGroup.Val[2], 255);
-    EXPECT_EQ(step.FxGroup.Val[3], 40); // one-byte element: only a level still 0
+    EXPECT_EQ(+step.FxGroup.Val[1], 255);
+    EXPECT_EQ(+step.FxGroup.Val[2], 255);
+    EXPECT_EQ(+step.FxGroup.Val[3], 40); // one-byte element: only a level still 0
     std::memset(&step.FxGroup, 0, sizeof step.FxGroup);
     ASSERT_EQ(ReadTokens({13, 2, 4}, tokens), EUS_OK);
-    EXPECT_EQ(step.FxGroup.Val[1], 0);
+    EXPECT_EQ(+step.FxGroup.Val[1], 0);
     EXPECT_TRUE(quillary::IsUsed(step.FxGroup, 1));
 }
 
@@ -198,8 +198,8 @@ TEST(TokenRead, ProfilePointsAndSetPoints) {
                     0,    0}; // 2, 4; 5 and 256 beyond
     ASSERT_EQ(ReadTokens({20, 20, 1}, tokens), EUS_OK);
     EXPECT_EQ(Bytes(law.Law.Pnt, law.Law.Pnt + 4), (Bytes{10, 20, 30, 40}));
-    EXPECT_EQ(law.Law.Used[0], 0b1010);
-    EXPECT_EQ(law.Law.Used[31], 0);
+    EXPECT_EQ(+law.Law.Used[0], 0b1010);
+    EXPECT_EQ(+law.Law.Used[31], 0);
 
     eusSetTokDefaults(eusLawTok, 6);
     EXPECT_EQ(ReadTokens({20, 20, 1}, {0x04, 0x91, 0x01, 0x01, 0x05, 0x88, 1, 2}),
@@ -216,43 +216,43 @@ TEST(TokenRead, ChannelPatchKeepsEightThousandHandles) {
     tokens.insert(tokens.end(), {0, 0, 0, 0});
     std::memset(SdRdWr.eushUChan, 0, sizeof SdRdWr.eushUChan);
     ASSERT_EQ(ReadTokens({7, 7, 1}, tokens), EUS_OK);
-    EXPECT_EQ(SdRdWr.eushUChan[0], 0x101u);
-    EXPECT_EQ(SdRdWr.eushUChan[7999], 8000u * 256 + 1);
+    EXPECT_EQ(+SdRdWr.eushUChan[0], 0x101u);
+    EXPECT_EQ(+SdRdWr.eushUChan[7999], 8000u * 256 + 1);
 }
 
 TEST(TokenRead, MacroAttributePageFixtureAndSetupLists) {
     DISK_STORE_BUF& b = SdRdWr.eusdStb;
     std::memset(&b, 0, sizeof b.uMacro);
     ASSERT_EQ(ReadTokens({6, 6, 2}, {0x05, 0x90, 2, 65, 3, 66, 0, 0, 0x05, 0x88, 67, 0}), EUS_OK);
-    EXPECT_EQ(b.uMacro.MacBuf.Str[0].Key, 67); // the second list starts again at event 0
-    EXPECT_EQ(b.uMacro.MacBuf.Str[0].Ctl, 1);
-    EXPECT_EQ(b.uMacro.MacBuf.Str[1].Key, 66);
+    EXPECT_EQ(+b.uMacro.MacBuf.Str[0].Key, 67); // the second list starts again at event 0
+    EXPECT_EQ(+b.uMacro.MacBuf.Str[0].Ctl, 1);
+    EXPECT_EQ(+b.uMacro.MacBuf.Str[1].Key, 66);
 
     std::memset(&b, 0, sizeof b.uATCPage);
     ASSERT_EQ(ReadTokens({9, 9, 4}, {0x04, 0x90, 15, 7, 16, 9, 1, 3, 0, 0}), EUS_OK);
-    EXPECT_EQ(b.uATCPage.ATCPages.hAtt[14], 7);
-    EXPECT_EQ(b.uATCPage.ATCPages.hAtt[0], 3);
+    EXPECT_EQ(+b.uATCPage.ATCPages.hAtt[14], 7);
+    EXPECT_EQ(+b.uATCPage.ATCPages.hAtt[0], 3);
 
     std::memset(&b, 0, sizeof b.uFixture);
     // Max (row 7) of three attributes, then Subhan (row 4) of one.
     ASSERT_EQ(ReadTokens({8, 8, 1},
                          {0x07, 0x90, 3, 0, 0x10, 0x01, 0x20, 0x02, 0x30, 0x03, 0x04, 0x88, 1, 9}),
               EUS_OK);
-    EXPECT_EQ(b.uFixture.Fixtures.Attribute[2].Max, 0x330);
-    EXPECT_EQ(b.uFixture.Fixtures.Attribute[0].Subhan, 9);
-    EXPECT_EQ(b.uFixture.Fixtures.Attribute[0].Max, 0x110);
+    EXPECT_EQ(+b.uFixture.Fixtures.Attribute[2].Max, 0x330);
+    EXPECT_EQ(+b.uFixture.Fixtures.Attribute[0].Subhan, 9);
+    EXPECT_EQ(+b.uFixture.Fixtures.Attribute[0].Max, 0x110);
 
     // Setup row 110 (3-byte pairs) and row 116 (4-byte pairs, u16 item 0x0100).
     std::memset(&b, 0, sizeof b.uSetup);
     ASSERT_EQ(ReadTokens({4, 4, 2}, {0x6E, 0x98, 5, 'P', 'n', 0, 0, 0,    0x74, 0xA0, 0x00,
                                      0x01, 7,    0, 0,   0,   0, 0, 0x05, 0x89, 42}),
               EUS_OK);
-    EXPECT_EQ(b.uSetup.SetBufV2.AttLabel[0][1], 'P');
-    EXPECT_EQ(b.uSetup.SetBufV2.List116[0][2], 7);
-    EXPECT_EQ(b.uSetup.SetBufV2.Option[5], 42u);
+    EXPECT_EQ(+b.uSetup.SetBufV2.AttLabel[0][1], 'P');
+    EXPECT_EQ(+b.uSetup.SetBufV2.List116[0][2], 7);
+    EXPECT_EQ(+b.uSetup.SetBufV2.Option[5], 42u);
     // A version-1 setup section uses the word table.
     ASSERT_EQ(ReadTokens({4, 4, 1}, {0x45, 0x91, 0x34, 0x12}), EUS_OK);
-    EXPECT_EQ(b.uOldSetup.SetBuf[69], 0x1234);
+    EXPECT_EQ(+b.uOldSetup.SetBuf[69], 0x1234);
 }
 
 TEST(TokenRead, NothingIsReadPastTheSection) {

@@ -75,8 +75,8 @@ TEST(TokenWrite, DelayAndTimeGoTimeFirstAndTheRecordKeepsItsOrder) {
     expected[2] = 0x58; // row 10: the up time 600 first, then the delay 0
     expected[3] = 0x02;
     EXPECT_EQ(SaveTokens(eusCueTok, 19), expected);
-    EXPECT_EQ(SdRdWr.eusdStb.uCue.Cue.IntUpDelay, 0u);
-    EXPECT_EQ(SdRdWr.eusdStb.uCue.Cue.IntUpTime, 600u);
+    EXPECT_EQ(+SdRdWr.eusdStb.uCue.Cue.IntUpDelay, 0u);
+    EXPECT_EQ(+SdRdWr.eusdStb.uCue.Cue.IntUpTime, 600u);
     // A second pass writes the same bytes.
     EXPECT_EQ(SaveTokens(eusCueTok, 19), expected);
 }
