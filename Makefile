@@ -23,11 +23,15 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The example show: ALQ text to a CSV set, and the set back to ALQ text.
 run: build
-	@rm -rf $(OUT) && mkdir -p $(OUT)
-	@cp $(EXAMPLE) $(OUT)/
-	@echo "== quillary-cli -oa $(OUT)/first-night.alq"
-	@$(CLI) -oa $(OUT)/first-night.alq; echo "exit status $$?"
+	@rm -rf $(OUT) && mkdir -p $(OUT) && cp $(EXAMPLE) $(OUT)/
+	@echo "== quillary-cli -oc $(OUT)/first-night.alq"
+	@$(CLI) -oc $(OUT)/first-night.alq
+	@set=$$(ls -d $(OUT)/*.csv | head -n 1); \
+	  echo "== quillary-cli -oa '$$set' $(OUT)/back.alq"; \
+	  $(CLI) -oa "$$set" $(OUT)/back.alq
+	@echo "== written: $$(cd $(OUT) && ls -d *)"
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
