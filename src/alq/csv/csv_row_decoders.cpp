@@ -136,6 +136,9 @@ constexpr int64_t FIRST_STEP = 1;
 
 } // namespace
 
+// The records are packed: their fields are decoded into aligned locals and
+// copied in once the row has decoded.
+
 bool DecodeCueListRec(const char* InBuff, T_Cue* pCue, T_Chans* pChans) {
     Row row(InBuff);
     uint16_t number = 0;
@@ -144,25 +147,40 @@ bool DecodeCueListRec(const char* InBuff, T_Cue* pCue, T_Chans* pChans) {
     pCue->uPart = part;
     if (GetCueStore(1, number, pCue, pChans) != RC_OK) return false;
     pCue->uPart = part;
+    uint32_t up = 0, upDelay = 0, down = 0, downDelay = 0, wait = 0;
+    uint16_t link = 0, loops = 0, profileUp = 0, profileDown = 0, remote = 0, effect = 0, macro = 0;
     bool bCrossFade = false; // carries no item data
     bool bSplit = false;
     row.Text(pCue->sText)
-        .Tenths32(pCue->timeUp)
-        .Tenths32(pCue->timeUpDelay)
-        .Tenths32(pCue->timeDown)
-        .Tenths32(pCue->timeDownDelay)
-        .Tenths32(pCue->timeFollowOn)
+        .Tenths32(up)
+        .Tenths32(upDelay)
+        .Tenths32(down)
+        .Tenths32(downDelay)
+        .Tenths32(wait)
         .YesNo(bCrossFade)
-        .Tenths16(pCue->uLink)
-        .Int16(pCue->uLoops)
-        .Int16(pCue->uProfileUp)
-        .Int16(pCue->uProfileDown)
-        .Tenths16(pCue->uRemote)
-        .Int16(pCue->uEffect)
-        .Int16(pCue->uMacro)
+        .Tenths16(link)
+        .Int16(loops)
+        .Int16(profileUp)
+        .Int16(profileDown)
+        .Tenths16(remote)
+        .Int16(effect)
+        .Int16(macro)
         .YesNo(bSplit);
+    if (!row.End()) return false;
+    pCue->timeUp = up;
+    pCue->timeUpDelay = upDelay;
+    pCue->timeDown = down;
+    pCue->timeDownDelay = downDelay;
+    pCue->timeFollowOn = wait;
+    pCue->uLink = link;
+    pCue->uLoops = loops;
+    pCue->uProfileUp = profileUp;
+    pCue->uProfileDown = profileDown;
+    pCue->uRemote = remote;
+    pCue->uEffect = effect;
+    pCue->uMacro = macro;
     pCue->bSplitFader = bSplit;
-    return row.End();
+    return true;
 }
 
 bool DecodeGroupListRec(const char* InBuff, T_Group* pGroup, T_Chans* pChans) {
@@ -179,30 +197,62 @@ bool DecodeSubListRec(const char* InBuff, T_Sub* pSub, T_Chans* pChans) {
     uint16_t page = 0;
     if (!row.SubKey(number, page).Ok()) return false;
     if (GetSubStore(page, number, pSub, pChans) != RC_OK) return false;
+    uint32_t up = 0, down = 0;
+    uint16_t effect = 0, group = 0, macro = 0;
     bool bump[4] = {};
     bool bOverRange = false;
     bool bInhibit = false;
     row.Text(pSub->sText)
-        .Tenths32(pSub->timeUp)
-        .Tenths32(pSub->timeDown)
+        .Tenths32(up)
+        .Tenths32(down)
         .YesNo(bump[0])
         .YesNo(bump[1])
         .YesNo(bump[2])
         .YesNo(bump[3])
         .YesNo(bOverRange)
-        .Int16(pSub->uEffect)
-        .Tenths16(pSub->uGroup)
-        .Int16(pSub->uMacro)
+        .Int16(effect)
+        .Tenths16(group)
+        .Int16(macro)
         .YesNo(bInhibit);
+    if (!row.End()) return false;
+    pSub->timeUp = up;
+    pSub->timeDown = down;
     // The columns in the file's order; the last yes wins, four no keep the
     // mode the submaster had.
     const T_BumpMode modes[4] = {E_BumpInd, E_BumpOut, E_BumpQuickLoad, E_BumpNone};
     for (int i = 0; i < 4; ++i)
         if (bump[i]) pSub->eBumpMode = modes[i];
     pSub->bOverRange = bOverRange;
+    pSub->uEffect = effect;
+    pSub->uGroup = group;
+    pSub->uMacro = macro;
     pSub->bInhibit = bInhibit;
-    return row.End();
+    return true;
 }
+
+namespace {
+
+// The fields an effect head and an effect step share.
+struct FxTimes {
+    uint32_t step = 0, in = 0, dwell = 0, out = 0;
+    uint16_t low = 0, high = 0;
+};
+
+Row& ReadFxTimes(Row& row, FxTimes& t) {
+    return row.Tenths32(t.step).Tenths32(t.in).Tenths32(t.dwell).Tenths32(t.out).Int16(t.low).Int16(
+        t.high);
+}
+
+template <class T> void SetFxTimes(T* p, const FxTimes& t) {
+    p->timeStep = t.step;
+    p->timeFadeIn = t.in;
+    p->timeDwell = t.dwell;
+    p->timeFadeOut = t.out;
+    p->uLow = t.low;
+    p->uHigh = t.high;
+}
+
+} // namespace
 
 bool DecodeEffectListRec(const char* InBuff, T_FxHead* pFxHead) {
     Row row(InBuff);
@@ -212,34 +262,30 @@ bool DecodeEffectListRec(const char* InBuff, T_FxHead* pFxHead) {
     uint32_t level = 0;
     uint32_t type = 0;
     uint32_t dirn = 0;
+    FxTimes times;
     row.Text(pFxHead->sText)
         .Name(level, LevTypeNames, LEV_TYPE_COUNT)
         .Name(type, TypeNames, TYPE_COUNT)
-        .Name(dirn, DirnNames, DIRN_COUNT)
-        .Tenths32(pFxHead->timeStep)
-        .Tenths32(pFxHead->timeFadeIn)
-        .Tenths32(pFxHead->timeDwell)
-        .Tenths32(pFxHead->timeFadeOut)
-        .Int16(pFxHead->uLow)
-        .Int16(pFxHead->uHigh);
+        .Name(dirn, DirnNames, DIRN_COUNT);
+    if (!ReadFxTimes(row, times).Ok()) return false;
     pFxHead->eFxLevel = static_cast<T_FxLevel>(level);
     pFxHead->eFxType = static_cast<T_FxType>(type);
     pFxHead->eFxDir = static_cast<T_FxDir>(dirn);
-    return row.Ok();
+    SetFxTimes(pFxHead, times);
+    return true;
 }
 
 bool DecodeEffectStepRec(const char* InBuff, uint16_t* pFxNum, T_FxStep* pFxStep, T_Chans* pChans) {
     Row row(InBuff);
+    uint16_t effect = 0;
     uint16_t step = 0;
-    if (!EffectKey(row, *pFxNum).Key(step, FIRST_STEP).Ok()) return false;
-    if (GetFxStepStore(*pFxNum, step, pFxStep, pChans) != RC_OK) return false;
-    return row.Tenths32(pFxStep->timeStep)
-        .Tenths32(pFxStep->timeFadeIn)
-        .Tenths32(pFxStep->timeDwell)
-        .Tenths32(pFxStep->timeFadeOut)
-        .Int16(pFxStep->uLow)
-        .Int16(pFxStep->uHigh)
-        .End();
+    if (!EffectKey(row, effect).Key(step, FIRST_STEP).Ok()) return false;
+    if (GetFxStepStore(effect, step, pFxStep, pChans) != RC_OK) return false;
+    FxTimes times;
+    if (!ReadFxTimes(row, times).End()) return false;
+    SetFxTimes(pFxStep, times);
+    *pFxNum = effect;
+    return true;
 }
 
 namespace {

@@ -82,37 +82,37 @@ TEST_F(CsvReaderTest, ReadsEveryFieldOfTheSet) {
 
     T_Cue cue = CueAt(20, 1);
     EXPECT_STREQ(cue.sText, "Sunrise, first part");
-    EXPECT_EQ(cue.timeUp, 125u);
-    EXPECT_EQ(cue.timeUpDelay, 0u);
-    EXPECT_EQ(cue.timeDown, 80u);
-    EXPECT_EQ(cue.timeDownDelay, 15u);
-    EXPECT_EQ(cue.timeFollowOn, TIME_MANUAL);
-    EXPECT_EQ(cue.uProfileUp, 1);
-    EXPECT_EQ(cue.uProfileDown, 2);
-    EXPECT_EQ(cue.uEffect, 4);
-    EXPECT_EQ(cue.uMacro, U16_NONE);
-    EXPECT_EQ(cue.bSplitFader, 1);
-    EXPECT_EQ(cue.ePartStat, E_partFirst);
+    EXPECT_EQ(V(cue.timeUp), 125u);
+    EXPECT_EQ(V(cue.timeUpDelay), 0u);
+    EXPECT_EQ(V(cue.timeDown), 80u);
+    EXPECT_EQ(V(cue.timeDownDelay), 15u);
+    EXPECT_EQ(V(cue.timeFollowOn), TIME_MANUAL);
+    EXPECT_EQ(V(cue.uProfileUp), 1);
+    EXPECT_EQ(V(cue.uProfileDown), 2);
+    EXPECT_EQ(V(cue.uEffect), 4);
+    EXPECT_EQ(V(cue.uMacro), U16_NONE);
+    EXPECT_EQ(V(cue.bSplitFader), 1);
+    EXPECT_EQ(V(cue.ePartStat), E_partFirst);
     EXPECT_EQ(LevelsOf(ControlBlock.pChans), (LevelList{{3 * 256 + 1, 200}}));
 
     cue = CueAt(20, 2);
-    EXPECT_EQ(cue.ePartStat, E_partOther);
-    EXPECT_EQ(cue.timeDown, TIME_NONE);
-    EXPECT_EQ(cue.timeDownDelay, TIME_NONE) << "a delay without its fade time reads as -2";
+    EXPECT_EQ(V(cue.ePartStat), E_partOther);
+    EXPECT_EQ(V(cue.timeDown), TIME_NONE);
+    EXPECT_EQ(V(cue.timeDownDelay), TIME_NONE) << "a delay without its fade time reads as -2";
     EXPECT_EQ(LevelsOf(ControlBlock.pChans),
               (LevelList{{4 * 256 + 1, 180}, {12 * 256 + 1, 255}, {12 * 256 + 3, 64}}));
 
     cue = CueAt(10, 1);
     EXPECT_STREQ(cue.sText, "Act 1: 'Morning'");
-    EXPECT_EQ(cue.ePartStat, E_partNone);
+    EXPECT_EQ(V(cue.ePartStat), E_partNone);
     EXPECT_EQ(FlagsOf(ControlBlock.pChans),
               (FlagList{{257, CHAN_USED | CHAN_BLOCKED}, {12 * 256 + 5, CHAN_USED | CHAN_PRESET}}));
 
     cue = CueAt(75, 1);
-    EXPECT_EQ(cue.uLink, 10);
-    EXPECT_EQ(cue.uLoops, 2);
-    EXPECT_EQ(cue.uRemote, 125);
-    EXPECT_EQ(cue.uMacro, 3);
+    EXPECT_EQ(V(cue.uLink), 10);
+    EXPECT_EQ(V(cue.uLoops), 2);
+    EXPECT_EQ(V(cue.uRemote), 125);
+    EXPECT_EQ(V(cue.uMacro), 3);
 
     T_Group group{};
     ASSERT_EQ(GetGroupStore(1, 25, &group, ControlBlock.pChans), RC_OK);
@@ -123,32 +123,32 @@ TEST_F(CsvReaderTest, ReadsEveryFieldOfTheSet) {
     T_Sub sub{};
     ASSERT_EQ(GetSubStore(6, 3, &sub, ControlBlock.pChans), RC_OK);
     EXPECT_STREQ(sub.sText, "Rain");
-    EXPECT_EQ(sub.timeUp, 10u);
-    EXPECT_EQ(sub.timeDown, 25u);
-    EXPECT_EQ(sub.eBumpMode, E_BumpQuickLoad);
-    EXPECT_EQ(sub.bOverRange, 1);
-    EXPECT_EQ(sub.uEffect, 4);
-    EXPECT_EQ(sub.uGroup, 25);
-    EXPECT_EQ(sub.bInhibit, 1);
+    EXPECT_EQ(V(sub.timeUp), 10u);
+    EXPECT_EQ(V(sub.timeDown), 25u);
+    EXPECT_EQ(V(sub.eBumpMode), E_BumpQuickLoad);
+    EXPECT_EQ(V(sub.bOverRange), 1);
+    EXPECT_EQ(V(sub.uEffect), 4);
+    EXPECT_EQ(V(sub.uGroup), 25);
+    EXPECT_EQ(V(sub.bInhibit), 1);
     EXPECT_EQ(FlagsOf(ControlBlock.pChans), (FlagList{{12 * 256 + 5, CHAN_USED | CHAN_PRESET}}));
 
     T_FxHead head{};
     ASSERT_EQ(GetFxHeadStore(4, 0, &head), RC_OK);
-    EXPECT_EQ(head.eItem, E_itemFxHead);
+    EXPECT_EQ(V(head.eItem), E_itemFxHead);
     EXPECT_STREQ(head.sText, "Rain chase");
-    EXPECT_EQ(head.eFxLevel, E_FxLevelNormInv);
-    EXPECT_EQ(head.eFxType, E_FxTypeChase);
-    EXPECT_EQ(head.eFxDir, E_FxDirBounce);
-    EXPECT_EQ(head.timeStep, TIME_FX_NONE);
-    EXPECT_EQ(head.timeFadeIn, 10u);
-    EXPECT_EQ(head.timeDwell, TIME_MANUAL);
-    EXPECT_EQ(head.uLow, U16_NONE);
-    EXPECT_EQ(head.uHigh, 100);
+    EXPECT_EQ(V(head.eFxLevel), E_FxLevelNormInv);
+    EXPECT_EQ(V(head.eFxType), E_FxTypeChase);
+    EXPECT_EQ(V(head.eFxDir), E_FxDirBounce);
+    EXPECT_EQ(V(head.timeStep), TIME_FX_NONE);
+    EXPECT_EQ(V(head.timeFadeIn), 10u);
+    EXPECT_EQ(V(head.timeDwell), TIME_MANUAL);
+    EXPECT_EQ(V(head.uLow), U16_NONE);
+    EXPECT_EQ(V(head.uHigh), 100);
     T_FxStep step{};
     ASSERT_EQ(GetFxStepStore(4, 1, &step, ControlBlock.pChans), RC_OK);
-    EXPECT_EQ(step.timeStep, 5u);
-    EXPECT_EQ(step.timeFadeIn, TIME_FX_NONE);
-    EXPECT_EQ(step.uLow, U16_NOT_GIVEN);
+    EXPECT_EQ(V(step.timeStep), 5u);
+    EXPECT_EQ(V(step.timeFadeIn), TIME_FX_NONE);
+    EXPECT_EQ(V(step.uLow), U16_NOT_GIVEN);
     EXPECT_EQ(LevelsOf(ControlBlock.pChans), (LevelList{{21 * 256 + 1, 255}}));
 
     const T_Dimmer* d = ControlBlock.pDimmers[0];
@@ -418,10 +418,10 @@ TEST_F(CsvReaderTest, PartsGetTheirOwnLevelsAndTheirPlaceAmongTheParts) {
     };
     for (const auto& e : expected) {
         const T_Cue cue = CueAt(e.number, e.part);
-        EXPECT_EQ(cue.uPart, e.part);
-        EXPECT_EQ(cue.ePartStat, e.stat) << e.text;
+        EXPECT_EQ(V(cue.uPart), e.part);
+        EXPECT_EQ(V(cue.ePartStat), e.stat) << e.text;
         EXPECT_STREQ(cue.sText, e.text);
-        EXPECT_EQ(cue.timeUp, e.timeUp);
+        EXPECT_EQ(V(cue.timeUp), e.timeUp);
         EXPECT_EQ(LevelsOf(ControlBlock.pChans), e.levels) << e.text;
     }
     EXPECT_FALSE(HasCue(30, 1));
@@ -432,8 +432,8 @@ TEST_F(CsvReaderTest, LevelRowsOfANewItemStartFromItsDefaults) {
     ASSERT_EQ(ShReadCsvFile(set.c_str()), 0);
     T_FxStep step{};
     ASSERT_EQ(GetFxStepStore(9, 2, &step, ControlBlock.pChans), RC_OK);
-    EXPECT_EQ(step.uStep, 2);
-    EXPECT_EQ(step.timeStep, DefStep.timeStep);
+    EXPECT_EQ(V(step.uStep), 2);
+    EXPECT_EQ(V(step.timeStep), V(DefStep.timeStep));
     EXPECT_EQ(FlagsOf(ControlBlock.pChans), (FlagList{{5 * 256 + 1, CHAN_USED | CHAN_PRESET}}));
     EXPECT_EQ(ControlBlock.MaxChanNum, 5u);
 }

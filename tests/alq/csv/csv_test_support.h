@@ -19,6 +19,12 @@
 
 namespace quillary::test {
 
+// A copy of a field of a packed record: the checks take their values by
+// reference, which a packed field cannot give.
+template <class T> T V(T value) {
+    return value;
+}
+
 // Items for the store, with the levels they carry.
 inline T_Cue Cue(uint16_t uNumber, uint16_t uPart = 1, const char* text = "") {
     T_Cue cue = DefCue;
