@@ -19,6 +19,8 @@
 
 using quillary::CsvFilePtr;
 
+uint8_t bCsvKeepExisting = 0;
+
 namespace {
 
 // Pages the set can hold.
@@ -172,6 +174,10 @@ int CsvOutput(T_Control* pControl, const char* fname, uint16_t Options) {
     const std::string display = quillary::LastComponent(fname);
     const std::string set = quillary::CsvSetDirectory(fname, pControl->sTitle);
     Message(0, quillary::StrPrintf("%s '%s'\n", ShGetMessage("Writing"), set.c_str()).c_str());
+    if (bCsvKeepExisting && quillary::FileExists(set)) {
+        const T_Status severity = Exception(pControl, ErrOUTPUT, set.c_str());
+        return severity != E_statOK ? severity : E_statFatal;
+    }
 
     StartProgress(ShGetMessage("Writing"), display.c_str(), ulStoreCount + 5);
     ClearChans(pControl->pChans);

@@ -15,6 +15,12 @@
 #include <cstdio>
 #include <string>
 
+// Set by a front end that must not replace an existing output (the
+// command line's -e): the writer then refuses a set whose directory already
+// exists, as when the show's title names an existing set (ErrOUTPUT,
+// result 5).
+extern uint8_t bCsvKeepExisting;
+
 // The driver's entry: writes the set named OutFile (or after the show's
 // title) for the item-selection mask Options, then frees the control block's
 // item buffer and channel list. Returns 0, or 5 when writing failed.

@@ -243,6 +243,18 @@ TEST_F(CsvWriterTest, PatchThatCannotBeCreatedFailsTheWriting) {
     EXPECT_EQ(CountReports(ErrOUTPUT), 1);
 }
 
+TEST_F(CsvWriterTest, ExistingSetIsKeptWhenTheFrontEndAsksForIt) {
+    fs::create_directories(work.File("First night.csv"));
+    Text(ControlBlock.sTitle, "First night");
+    bCsvKeepExisting = 1;
+    const int rc = ShWriteCsvFile(Out().c_str(), ALL);
+    bCsvKeepExisting = 0;
+    EXPECT_EQ(rc, 5);
+    EXPECT_EQ(CountReports(ErrOUTPUT), 1);
+    EXPECT_TRUE(fs::is_empty(work.File("First night.csv")));
+    EXPECT_FALSE(fs::exists(Out()));
+}
+
 TEST_F(CsvWriterTest, BreakFlagStopsTheWritingWithResultZero) {
     T_Cue cue = Cue(10);
     ASSERT_EQ(StoreCue(&cue, &ControlBlock), RC_OK);
