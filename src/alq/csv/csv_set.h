@@ -65,11 +65,11 @@ extern const char* const DirnNames[DIRN_COUNT];
 
 namespace quillary {
 
-struct FileCloser {
+struct CsvFileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 // An open file of a set, closed when it goes.
-using CsvFilePtr = std::unique_ptr<FILE, FileCloser>;
+using CsvFilePtr = std::unique_ptr<FILE, CsvFileCloser>;
 
 // The show title made into one file name: '/', '\' and control characters
 // become '_', blanks around it are dropped, and "", "." and ".." give "" (no
