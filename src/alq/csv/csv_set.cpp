@@ -72,9 +72,13 @@ std::string SafeTitle(const char* sTitle) {
 }
 
 std::string CsvSetDirectory(const std::string& fname, const char* sTitle) {
+    // A directory name may come with a trailing '/'; the set is the
+    // directory itself, not something inside it.
+    std::string name = fname;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
     const std::string title = SafeTitle(sTitle);
-    if (title.empty()) return fname;
-    return DirectoryOf(fname) + title + ".csv";
+    if (title.empty()) return name;
+    return DirectoryOf(name) + title + ".csv";
 }
 
 std::string LastComponent(const std::string& path) {

@@ -124,13 +124,14 @@ TEST_F(CsvWriterTest, MaskSelectsTheKindsWritten) {
 struct TitleCase {
     const char* title;
     const char* directory; // the set written, relative to the work directory
+    const char* output = "out.csv";
 };
 
 class CsvTitleTest : public CsvWriterTest, public ::testing::WithParamInterface<TitleCase> {};
 
 TEST_P(CsvTitleTest, SetIsNamedAfterTheSafeTitleBesideTheOutputName) {
     Text(ControlBlock.sTitle, GetParam().title);
-    ASSERT_EQ(ShWriteCsvFile(Out().c_str(), ALL), 0);
+    ASSERT_EQ(ShWriteCsvFile(Out(GetParam().output).c_str(), ALL), 0);
     const std::string set = work.File(GetParam().directory);
     EXPECT_TRUE(fs::is_regular_file(set + "/cuelist.csv")) << set;
     // Nothing else was made, in the work directory or above it.
@@ -143,13 +144,13 @@ TEST_P(CsvTitleTest, SetIsNamedAfterTheSafeTitleBesideTheOutputName) {
     EXPECT_TRUE(Reported("'" + set + "'")) << "the directory written is logged";
 }
 
-INSTANTIATE_TEST_SUITE_P(Titles, CsvTitleTest,
-                         ::testing::Values(TitleCase{"", "out.csv"},
-                                           TitleCase{"First night", "First night.csv"},
-                                           TitleCase{"../../x", ".._.._x.csv"},
-                                           TitleCase{"  a\\b/c  ", "a_b_c.csv"},
-                                           TitleCase{"..", "out.csv"}, TitleCase{" . ", "out.csv"},
-                                           TitleCase{"tab\there\x7f", "tab_here_.csv"}));
+INSTANTIATE_TEST_SUITE_P(
+    Titles, CsvTitleTest,
+    ::testing::Values(TitleCase{"", "out.csv"}, TitleCase{"First night", "First night.csv"},
+                      TitleCase{"../../x", ".._.._x.csv"}, TitleCase{"  a\\b/c  ", "a_b_c.csv"},
+                      TitleCase{"..", "out.csv"}, TitleCase{" . ", "out.csv"},
+                      TitleCase{"tab\there\x7f", "tab_here_.csv"},
+                      TitleCase{"T", "T.csv", "out.csv/"}, TitleCase{"", "out.csv", "out.csv/"}));
 
 TEST_F(CsvWriterTest, RewritingKeepsTheLastReplacedFileAsTheOneBackupBesideTheSet) {
     ASSERT_TRUE(SetDimmer(&ControlBlock.pDimmers[0], 5, U16_NOT_GIVEN, U16_NOT_GIVEN, U16_NOT_GIVEN,
