@@ -2,6 +2,7 @@
 // console's show file.
 #include "alq/core/diagnostics.h"
 #include "alq/core/engine_globals.h"
+#include "alq/csv/csv_writer.h"
 #include "alq/driver/cl_args.h"
 #include "alq/driver/driver.h"
 #include "alq/driver/format_entries.h"
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "quillary-cli: output '%s' exists; nothing done\n", out.c_str());
             return EXIT_EXISTS;
         }
+        // A CSV set named after the show's title is known only when written.
+        bCsvKeepExisting = 1;
     }
 
     SetReportSink(quillary::CliReportSink(args.QuietMode, isatty(STDERR_FILENO)));

@@ -81,6 +81,18 @@ TEST(Cli, ExistingOutputWithDashEIsLeftAlone) {
     EXPECT_NE(r.err.find("show.csv' exists"), std::string::npos);
     EXPECT_EQ(ReadFile(dir.File("show.csv")), "keep");
     EXPECT_EQ(r.out, "");
+
+    // A set named after the show's title is refused by its writer.
+    WriteFile(dir.File("titled.alq"), "Ident 3:0\nSet $Title Act One\nCue 1\nChan 1/50\nEndData\n");
+    r = RunCli(dir, "-oc titled.alq");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string cuelist = dir.File("Act One.csv/cuelist.csv");
+    std::string before = ReadFile(cuelist);
+    EXPECT_NE(before, "");
+    r = RunCli(dir, "-e -oc titled.alq");
+    EXPECT_EQ(r.status, 5);
+    EXPECT_NE(r.out.find("8853-"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(cuelist), before);
 }
 
 TEST(Cli, LogFileWithDashR) {
