@@ -83,7 +83,8 @@ TEST(Cli, ExistingOutputWithDashEIsLeftAlone) {
     EXPECT_EQ(r.out, "");
 
     // A set named after the show's title is refused by its writer.
-    WriteFile(dir.File("titled.alq"), "Ident 3:0\nSet $Title Act One\nCue 1\nChan 1/50\nEndData\n");
+    WriteFile(dir.File("titled.alq"), "Ident 3:0\nManufacturer Kelmar\nConsole MIRANTEX\nSet "
+                                      "$Title Act One\nCue 1\nChan 1/50\nEndData\n");
     r = RunCli(dir, "-oc titled.alq");
     ASSERT_EQ(r.status, 0) << r.out;
     std::string cuelist = dir.File("Act One.csv/cuelist.csv");
