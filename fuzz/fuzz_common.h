@@ -1,0 +1,50 @@
+// What every fuzz target shares: a private scratch directory for its input
+// files and its store, the message file, quiet reports and the readers set
+// up once.
+#pragma once
+
+#include "alq/core/message_file.h"
+#include "alq/core/report_sink.h"
+#include "robustness/reader_inputs.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace quillary::fuzz {
+
+// Removes the scratch directory when the fuzzer exits.
+struct Scratch {
+    std::string dir;
+    Scratch() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillary-fuzz-XXXXXX");
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        dir = pattern;
+        std::filesystem::create_directory(dir + "/store");
+        setenv("ALQTMP", (dir + "/store").c_str(), 1);
+        ShLoadMessageFile(QUILLARY_SOURCE_DIR "/data/quillary.msg");
+        // Reports are the reader's business, not the fuzzer's output.
+        SetReportSink({[](std::uint16_t, const char*) {}, [](const char*) {}});
+        robust::InitReaders();
+    }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+inline const std::string& Dir() {
+    static Scratch scratch;
+    return scratch.dir;
+}
+
+} // namespace quillary::fuzz
+
+// One target per reader: QUILLARY_FUZZ_TARGET(RunAlq) defines the entry.
+#define QUILLARY_FUZZ_TARGET(run)                                                                  \
+    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {            \
+        const std::string& dir = quillary::fuzz::Dir();                                            \
+        quillary::robust::run(std::string(reinterpret_cast<const char*>(data), size), dir);        \
+        return 0;                                                                                  \
+    }
