@@ -31,6 +31,10 @@ struct Report {
 // The manufacturer and console that allow the maker's keywords.
 inline const char* const MAKERS = "MANUFACTURER KELMAR\nCONSOLE QUELLARIS\n";
 
+// A copy of a field of a packed record: the assertions take their operands
+// by reference, which a packed field cannot give.
+template <typename T> T Val(T v) { return v; }
+
 inline uint32_t Key(uint32_t chan, uint32_t attr = 1) {
     return chan * 256 + attr;
 }

@@ -21,18 +21,18 @@ TEST_F(CueTest, SimpleCue) {
     ASSERT_EQ(cues.size(), 1u);
     const T_Cue& q = cues[0].item.Cue;
     EXPECT_EQ(cues[0].key, CueKey(50, 1));
-    EXPECT_EQ(q.eItem, E_itemCue);
-    EXPECT_EQ(q.uNumber, 50);
-    EXPECT_EQ(q.uPage, 1);
-    EXPECT_EQ(q.uPart, 1);
-    EXPECT_EQ(q.timeUp, 30u);
-    EXPECT_EQ(q.timeDown, 30u);
-    EXPECT_EQ(q.timeUpDelay, 0u);
-    EXPECT_EQ(q.timeFollowOn, TIME_NONE);
-    EXPECT_EQ(q.uEffect, U16_NONE);
-    EXPECT_EQ(q.uMacro, U16_NONE);
-    EXPECT_EQ(q.ePartStat, E_partNone);
-    EXPECT_EQ(q.eQMode, E_QTracking);
+    EXPECT_EQ(Val(q.eItem), E_itemCue);
+    EXPECT_EQ(Val(q.uNumber), 50);
+    EXPECT_EQ(Val(q.uPage), 1);
+    EXPECT_EQ(Val(q.uPart), 1);
+    EXPECT_EQ(Val(q.timeUp), 30u);
+    EXPECT_EQ(Val(q.timeDown), 30u);
+    EXPECT_EQ(Val(q.timeUpDelay), 0u);
+    EXPECT_EQ(Val(q.timeFollowOn), TIME_NONE);
+    EXPECT_EQ(Val(q.uEffect), U16_NONE);
+    EXPECT_EQ(Val(q.uMacro), U16_NONE);
+    EXPECT_EQ(Val(q.ePartStat), E_partNone);
+    EXPECT_EQ(Val(q.eQMode), E_QTracking);
     EXPECT_EQ(cues[0].levels, (std::vector<Level>{{Key(1), 128, 0x11}}));
 }
 
@@ -53,7 +53,7 @@ TEST_F(CueTest, CueNumbers) {
         if (c.code < 0) {
             EXPECT_TRUE(Codes().empty()) << c.record;
             ASSERT_EQ(cues.size(), 1u) << c.record;
-            EXPECT_EQ(cues[0].item.Cue.uNumber, c.number) << c.record;
+            EXPECT_EQ(Val(cues[0].item.Cue.uNumber), c.number) << c.record;
         } else {
             EXPECT_EQ(Codes(), std::vector<int>{c.code}) << c.record;
             EXPECT_TRUE(cues.empty()) << c.record;
@@ -67,16 +67,16 @@ TEST_F(CueTest, Parts) {
     EXPECT_TRUE(Codes().empty());
     ASSERT_EQ(cues.size(), 2u);
     EXPECT_EQ(cues[0].key, CueKey(50, 1));
-    EXPECT_EQ(cues[0].item.Cue.ePartStat, E_partFirst);
-    EXPECT_EQ(cues[0].item.Cue.timeUp, 30u);
-    EXPECT_EQ(cues[0].item.Cue.timeDown, 30u);
+    EXPECT_EQ(Val(cues[0].item.Cue.ePartStat), E_partFirst);
+    EXPECT_EQ(Val(cues[0].item.Cue.timeUp), 30u);
+    EXPECT_EQ(Val(cues[0].item.Cue.timeDown), 30u);
     EXPECT_EQ(cues[0].levels, (std::vector<Level>{{Key(1), 255, 0x11}}));
     EXPECT_EQ(cues[1].key, CueKey(50, 2));
-    EXPECT_EQ(cues[1].item.Cue.ePartStat, E_partOther);
-    EXPECT_EQ(cues[1].item.Cue.uPart, 2);
-    EXPECT_EQ(cues[1].item.Cue.timeDown, 40u);
-    EXPECT_EQ(cues[1].item.Cue.timeUp, 40u);
-    EXPECT_EQ(cues[1].item.Cue.eQMode, E_QTracking);
+    EXPECT_EQ(Val(cues[1].item.Cue.ePartStat), E_partOther);
+    EXPECT_EQ(Val(cues[1].item.Cue.uPart), 2);
+    EXPECT_EQ(Val(cues[1].item.Cue.timeDown), 40u);
+    EXPECT_EQ(Val(cues[1].item.Cue.timeUp), 40u);
+    EXPECT_EQ(Val(cues[1].item.Cue.eQMode), E_QTracking);
     EXPECT_EQ(cues[1].levels, (std::vector<Level>{{Key(2), 128, 0x11}}));
 }
 
@@ -84,10 +84,10 @@ TEST_F(CueTest, PartsInAnyOrderWithDelaysCarriedOver) {
     auto cues = ReadCues("CUE 7\nPART 3\nUP 2 1\nPART 1\nDOWN 5\n");
     ASSERT_EQ(cues.size(), 2u);
     EXPECT_EQ(cues[0].key, CueKey(70, 1));
-    EXPECT_EQ(cues[0].item.Cue.ePartStat, E_partOther);
-    EXPECT_EQ(cues[0].item.Cue.timeUpDelay, 10u); // delays carry over to the next part
+    EXPECT_EQ(Val(cues[0].item.Cue.ePartStat), E_partOther);
+    EXPECT_EQ(Val(cues[0].item.Cue.timeUpDelay), 10u); // delays carry over to the next part
     EXPECT_EQ(cues[1].key, CueKey(70, 3));
-    EXPECT_EQ(cues[1].item.Cue.ePartStat, E_partFirst);
+    EXPECT_EQ(Val(cues[1].item.Cue.ePartStat), E_partFirst);
 }
 
 TEST_F(CueTest, PartAfterOtherRecordsIsIgnored) {
@@ -95,8 +95,8 @@ TEST_F(CueTest, PartAfterOtherRecordsIsIgnored) {
     EXPECT_EQ(Codes(), std::vector<int>{ErrNO_PART});
     ASSERT_EQ(cues.size(), 1u);
     EXPECT_EQ(cues[0].key, CueKey(50, 1));
-    EXPECT_EQ(cues[0].item.Cue.ePartStat, E_partIgnore);
-    EXPECT_EQ(cues[0].item.Cue.timeDown, 40u);
+    EXPECT_EQ(Val(cues[0].item.Cue.ePartStat), E_partIgnore);
+    EXPECT_EQ(Val(cues[0].item.Cue.timeDown), 40u);
 }
 
 TEST_F(CueTest, RefusedPartIsDroppedWithItsValues) {
@@ -105,7 +105,7 @@ TEST_F(CueTest, RefusedPartIsDroppedWithItsValues) {
     EXPECT_EQ(Codes(), (std::vector<int>{ErrVALUE, ErrPART}));
     ASSERT_EQ(cues.size(), 2u);
     EXPECT_EQ(cues[1].key, CueKey(50, 2));
-    EXPECT_EQ(cues[1].item.Cue.timeDown, TIME_NONE);
+    EXPECT_EQ(Val(cues[1].item.Cue.timeDown), TIME_NONE);
     EXPECT_STREQ(cues[1].item.Cue.sText, "");
     EXPECT_EQ(cues[1].levels, (std::vector<Level>{{Key(4), 128, 0x11}}));
 }
@@ -136,11 +136,11 @@ TEST_F(CueTest, Times) {
         EXPECT_EQ(Codes(), c.codes) << c.record;
         ASSERT_EQ(cues.size(), 1u);
         const T_Cue& q = cues[0].item.Cue;
-        EXPECT_EQ(q.timeUp, c.up) << c.record;
-        EXPECT_EQ(q.timeDown, c.down) << c.record;
-        EXPECT_EQ(q.timeUpDelay, c.upDelay) << c.record;
-        EXPECT_EQ(q.timeDownDelay, c.downDelay) << c.record;
-        EXPECT_EQ(q.timeFollowOn, c.follow) << c.record;
+        EXPECT_EQ(Val(q.timeUp), c.up) << c.record;
+        EXPECT_EQ(Val(q.timeDown), c.down) << c.record;
+        EXPECT_EQ(Val(q.timeUpDelay), c.upDelay) << c.record;
+        EXPECT_EQ(Val(q.timeDownDelay), c.downDelay) << c.record;
+        EXPECT_EQ(Val(q.timeFollowOn), c.follow) << c.record;
         StoClearAll();
     }
 }
@@ -152,21 +152,21 @@ TEST_F(CueTest, References) {
     EXPECT_TRUE(Codes().empty());
     ASSERT_EQ(cues.size(), 2u);
     const T_Cue& a = cues[0].item.Cue;
-    EXPECT_EQ(a.uLink, 125);
-    EXPECT_EQ(a.uRemote, 30);
-    EXPECT_EQ(a.uEffect, 3);
-    EXPECT_EQ(a.uMacro, U16_NONE);
-    EXPECT_EQ(a.uProfileUp, 4);
-    EXPECT_EQ(a.uProfileDown, 12);
-    EXPECT_EQ(a.uProfileAttr, 0);
-    EXPECT_EQ(a.uLoops, 5);
-    EXPECT_EQ(a.bSplitFader, 1);
+    EXPECT_EQ(Val(a.uLink), 125);
+    EXPECT_EQ(Val(a.uRemote), 30);
+    EXPECT_EQ(Val(a.uEffect), 3);
+    EXPECT_EQ(Val(a.uMacro), U16_NONE);
+    EXPECT_EQ(Val(a.uProfileUp), 4);
+    EXPECT_EQ(Val(a.uProfileDown), 12);
+    EXPECT_EQ(Val(a.uProfileAttr), 0);
+    EXPECT_EQ(Val(a.uLoops), 5);
+    EXPECT_EQ(Val(a.bSplitFader), 1);
     EXPECT_STREQ(a.sText, "Blackout, house to half");
     const T_Cue& b = cues[1].item.Cue;
-    EXPECT_EQ(b.uMacro, 4);
-    EXPECT_EQ(b.uEffect, U16_NONE);
-    EXPECT_EQ(b.uProfileUp, 7);
-    EXPECT_EQ(b.uProfileDown, 7);
+    EXPECT_EQ(Val(b.uMacro), 4);
+    EXPECT_EQ(Val(b.uEffect), U16_NONE);
+    EXPECT_EQ(Val(b.uProfileUp), 7);
+    EXPECT_EQ(Val(b.uProfileDown), 7);
 }
 
 TEST_F(CueTest, BadReferences) {
@@ -193,10 +193,10 @@ TEST_F(CueTest, EffectAndMacroExcludeEachOtherWithinAPart) {
     auto cues = ReadCues("CUE 1\nPART 1\n$$EFFECT 3\n$$MACRO 4\nPART 2\n$$MACRO 4\n");
     EXPECT_EQ(Codes(), std::vector<int>{ErrCUEMACROFX});
     ASSERT_EQ(cues.size(), 2u);
-    EXPECT_EQ(cues[0].item.Cue.uEffect, 3);
-    EXPECT_EQ(cues[0].item.Cue.uMacro, U16_NONE);
-    EXPECT_EQ(cues[1].item.Cue.uEffect, U16_NONE);
-    EXPECT_EQ(cues[1].item.Cue.uMacro, 4);
+    EXPECT_EQ(Val(cues[0].item.Cue.uEffect), 3);
+    EXPECT_EQ(Val(cues[0].item.Cue.uMacro), U16_NONE);
+    EXPECT_EQ(Val(cues[1].item.Cue.uEffect), U16_NONE);
+    EXPECT_EQ(Val(cues[1].item.Cue.uMacro), 4);
 }
 
 TEST_F(CueTest, BlockedFlagAppliesToTheLevelsThatFollow) {
@@ -204,9 +204,9 @@ TEST_F(CueTest, BlockedFlagAppliesToTheLevelsThatFollow) {
                          "CUE 3\n$$ATTR 1.2 50\n$$BLOCKED\n$$TRACKING\nCHAN 2 10\n");
     ASSERT_EQ(cues.size(), 3u);
     EXPECT_EQ(cues[0].levels, (std::vector<Level>{{Key(1), 255, 0x13}}));
-    EXPECT_EQ(cues[1].item.Cue.eQMode, E_QBlocking);
+    EXPECT_EQ(Val(cues[1].item.Cue.eQMode), E_QBlocking);
     EXPECT_EQ(cues[1].levels, (std::vector<Level>{{Key(1), 255, 0x11}}));
-    EXPECT_EQ(cues[2].item.Cue.eQMode, E_QTracking);
+    EXPECT_EQ(Val(cues[2].item.Cue.eQMode), E_QTracking);
     EXPECT_EQ(cues[2].levels, (std::vector<Level>{{Key(1, 2), 128, 0x21}, {Key(2), 26, 0x11}}));
 }
 
@@ -230,7 +230,7 @@ TEST_F(CueTest, LongTextKeepsSeventyFiveCharacters) {
     std::string text(85, 't');
     auto cues = ReadCues("CUE 1\nTEXT " + text + "\n");
     ASSERT_EQ(cues.size(), 1u);
-    EXPECT_EQ(std::string(cues[0].item.Cue.sText), std::string(75, 't'));
+    EXPECT_EQ(Val(std::string(cues[0].item.Cue.sText)), std::string(75, 't'));
 }
 
 } // namespace

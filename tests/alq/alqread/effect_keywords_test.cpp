@@ -28,22 +28,22 @@ TEST_F(EffectTest, HeadAndSteps) {
     ASSERT_EQ(fx.size(), 3u);
     EXPECT_EQ(fx[0].key, 0u);
     const T_FxHead& h = fx[0].item.FxHead;
-    EXPECT_EQ(h.eItem, E_itemFxHead);
-    EXPECT_EQ(h.uNumber, 2);
-    EXPECT_EQ(h.uHigh, 80);
-    EXPECT_EQ(h.uLow, 0);
-    EXPECT_EQ(h.timeStep, 10u);
-    EXPECT_EQ(h.timeFadeIn, 1u);
-    EXPECT_EQ(h.eFxMAS, E_FxMASFader);
-    EXPECT_EQ(h.eFxUser, E_FxUserAuto);
+    EXPECT_EQ(Val(h.eItem), E_itemFxHead);
+    EXPECT_EQ(Val(h.uNumber), 2);
+    EXPECT_EQ(Val(h.uHigh), 80);
+    EXPECT_EQ(Val(h.uLow), 0);
+    EXPECT_EQ(Val(h.timeStep), 10u);
+    EXPECT_EQ(Val(h.timeFadeIn), 1u);
+    EXPECT_EQ(Val(h.eFxMAS), E_FxMASFader);
+    EXPECT_EQ(Val(h.eFxUser), E_FxUserAuto);
     EXPECT_TRUE(fx[0].levels.empty());
     for (int s = 1; s <= 2; ++s) {
         EXPECT_EQ(fx[s].key, static_cast<uint32_t>(s));
         const T_FxStep& step = fx[s].item.FxStep;
-        EXPECT_EQ(step.eItem, E_itemFxStep);
-        EXPECT_EQ(step.uStep, s);
-        EXPECT_EQ(step.uHigh, U16_NOT_GIVEN);
-        EXPECT_EQ(step.timeStep, TIME_FX_NONE);
+        EXPECT_EQ(Val(step.eItem), E_itemFxStep);
+        EXPECT_EQ(Val(step.uStep), s);
+        EXPECT_EQ(Val(step.uHigh), U16_NOT_GIVEN);
+        EXPECT_EQ(Val(step.timeStep), TIME_FX_NONE);
     }
     EXPECT_EQ(fx[1].levels, Full(1, 4));
     EXPECT_EQ(fx[2].levels, Full(5, 8));
@@ -53,15 +53,15 @@ TEST_F(EffectTest, HeadOnly) {
     auto fx = ReadEffect("$EFFECT 2\n", 2);
     ASSERT_EQ(fx.size(), 1u);
     const T_FxHead& h = fx[0].item.FxHead;
-    EXPECT_EQ(h.uHigh, 100);
-    EXPECT_EQ(h.uLow, 0);
-    EXPECT_EQ(h.timeStep, 1u);
-    EXPECT_EQ(h.timeFadeIn, 1u);
-    EXPECT_EQ(h.timeDwell, 1u);
-    EXPECT_EQ(h.timeFadeOut, 1u);
-    EXPECT_EQ(h.eFxLevel, E_FxLevelNorm);
-    EXPECT_EQ(h.eFxDir, E_FxDirForward);
-    EXPECT_EQ(h.eFxType, E_FxTypeChase);
+    EXPECT_EQ(Val(h.uHigh), 100);
+    EXPECT_EQ(Val(h.uLow), 0);
+    EXPECT_EQ(Val(h.timeStep), 1u);
+    EXPECT_EQ(Val(h.timeFadeIn), 1u);
+    EXPECT_EQ(Val(h.timeDwell), 1u);
+    EXPECT_EQ(Val(h.timeFadeOut), 1u);
+    EXPECT_EQ(Val(h.eFxLevel), E_FxLevelNorm);
+    EXPECT_EQ(Val(h.eFxDir), E_FxDirForward);
+    EXPECT_EQ(Val(h.eFxType), E_FxTypeChase);
 }
 
 TEST_F(EffectTest, EffectNumbers) {
@@ -96,18 +96,18 @@ TEST_F(EffectTest, ValueKeywordsOnHeadAndStep) {
     EXPECT_TRUE(Codes().empty());
     ASSERT_EQ(fx.size(), 2u);
     const T_FxHead& h = fx[0].item.FxHead;
-    EXPECT_EQ(h.uLow, 10);
-    EXPECT_EQ(h.timeFadeIn, 10u);
-    EXPECT_EQ(h.timeDwell, TIME_MANUAL);
-    EXPECT_EQ(h.timeFadeOut, 20u);
-    EXPECT_EQ(h.timeStep, 30u);
+    EXPECT_EQ(Val(h.uLow), 10);
+    EXPECT_EQ(Val(h.timeFadeIn), 10u);
+    EXPECT_EQ(Val(h.timeDwell), TIME_MANUAL);
+    EXPECT_EQ(Val(h.timeFadeOut), 20u);
+    EXPECT_EQ(Val(h.timeStep), 30u);
     const T_FxStep& s = fx[1].item.FxStep;
-    EXPECT_EQ(s.uHigh, 90);
-    EXPECT_EQ(s.uLow, 20);
-    EXPECT_EQ(s.timeFadeIn, 5u);
-    EXPECT_EQ(s.timeDwell, TIME_MANUAL);
-    EXPECT_EQ(s.timeFadeOut, 600u);
-    EXPECT_EQ(s.timeStep, 40u);
+    EXPECT_EQ(Val(s.uHigh), 90);
+    EXPECT_EQ(Val(s.uLow), 20);
+    EXPECT_EQ(Val(s.timeFadeIn), 5u);
+    EXPECT_EQ(Val(s.timeDwell), TIME_MANUAL);
+    EXPECT_EQ(Val(s.timeFadeOut), 600u);
+    EXPECT_EQ(Val(s.timeStep), 40u);
 }
 
 TEST_F(EffectTest, HeadSettings) {
@@ -129,9 +129,9 @@ TEST_F(EffectTest, HeadSettings) {
         auto fx = ReadEffect(std::string("$EFFECT 1\nTEXT Lightning\n") + c.record + "\n", 1);
         ASSERT_EQ(fx.size(), 1u);
         const T_FxHead& h = fx[0].item.FxHead;
-        EXPECT_EQ(h.eFxLevel, c.level) << c.record;
-        EXPECT_EQ(h.eFxType, c.type) << c.record;
-        EXPECT_EQ(h.eFxDir, c.dir) << c.record;
+        EXPECT_EQ(Val(h.eFxLevel), c.level) << c.record;
+        EXPECT_EQ(Val(h.eFxType), c.type) << c.record;
+        EXPECT_EQ(Val(h.eFxDir), c.dir) << c.record;
         EXPECT_STREQ(h.sText, "Lightning");
         StoClearAll();
     }
@@ -140,7 +140,7 @@ TEST_F(EffectTest, HeadSettings) {
 TEST_F(EffectTest, HeadSettingAfterTheFirstStepDoesNotReachTheStoredHead) {
     auto fx = ReadEffect("$EFFECT 1\n$$STEP 1\n$$NEGATIVE\nTEXT late\n", 1);
     ASSERT_EQ(fx.size(), 2u);
-    EXPECT_EQ(fx[0].item.FxHead.eFxLevel, E_FxLevelNorm);
+    EXPECT_EQ(Val(fx[0].item.FxHead.eFxLevel), E_FxLevelNorm);
     EXPECT_STREQ(fx[0].item.FxHead.sText, "");
 }
 
@@ -158,8 +158,8 @@ TEST_F(EffectTest, Faults) {
         auto fx = ReadEffect(std::string("$EFFECT 1\n$$IN 2\n") + c.record + "\n", 1);
         EXPECT_EQ(Codes(), std::vector<int>{c.code}) << c.record;
         ASSERT_FALSE(fx.empty()) << c.record;
-        EXPECT_EQ(fx[0].item.FxHead.timeFadeIn, 20u) << c.record; // nothing else changed
-        EXPECT_EQ(fx[0].item.FxHead.uHigh, 100) << c.record;
+        EXPECT_EQ(Val(fx[0].item.FxHead.timeFadeIn), 20u) << c.record; // nothing else changed
+        EXPECT_EQ(Val(fx[0].item.FxHead.uHigh), 100) << c.record;
         StoClearAll();
     }
 }

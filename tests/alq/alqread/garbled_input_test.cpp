@@ -38,27 +38,27 @@ class GarbledInputTest : public AlqReadTest {
 
     void CheckStore() {
         for (const Stored& s : All(E_itemCue, 1)) {
-            EXPECT_GE(s.item.Cue.uNumber, 1);
-            EXPECT_LE(s.item.Cue.uNumber, 9999);
-            EXPECT_GE(s.item.Cue.uPart, 1);
-            EXPECT_LE(s.item.Cue.uPart, 12);
+            EXPECT_GE(Val(s.item.Cue.uNumber), 1);
+            EXPECT_LE(Val(s.item.Cue.uNumber), 9999);
+            EXPECT_GE(Val(s.item.Cue.uPart), 1);
+            EXPECT_LE(Val(s.item.Cue.uPart), 12);
             CheckLevels(s.levels);
         }
         for (const Stored& s : All(E_itemGroup, 1)) {
-            EXPECT_GE(s.item.Group.uNumber, 1);
-            EXPECT_LE(s.item.Group.uNumber, 9999);
+            EXPECT_GE(Val(s.item.Group.uNumber), 1);
+            EXPECT_LE(Val(s.item.Group.uNumber), 9999);
             CheckLevels(s.levels);
         }
         for (uint16_t page = 1; page <= 6; ++page) {
             for (const Stored& s : All(E_itemSub, page)) {
-                EXPECT_GE(s.item.Sub.uNumber, 1);
-                EXPECT_LE(s.item.Sub.uNumber, 200);
+                EXPECT_GE(Val(s.item.Sub.uNumber), 1);
+                EXPECT_LE(Val(s.item.Sub.uNumber), 200);
                 CheckLevels(s.levels);
             }
         }
         for (const Stored& s : All(E_itemProfile, 1)) {
-            EXPECT_GE(s.item.Profile.uNumber, 1);
-            EXPECT_LE(s.item.Profile.uNumber, 999);
+            EXPECT_GE(Val(s.item.Profile.uNumber), 1);
+            EXPECT_LE(Val(s.item.Profile.uNumber), 999);
         }
         for (uint16_t page = 0; page <= 9; ++page)
             for (const Stored& s : All(E_itemEffect, page)) CheckLevels(s.levels);

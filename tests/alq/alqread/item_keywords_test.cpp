@@ -70,8 +70,8 @@ TEST_F(ItemTest, Group) {
     EXPECT_TRUE(Codes().empty());
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0].key, 30u);
-    EXPECT_EQ(groups[0].item.Group.uNumber, 30);
-    EXPECT_EQ(groups[0].item.Group.uPage, 1);
+    EXPECT_EQ(Val(groups[0].item.Group.uNumber), 30);
+    EXPECT_EQ(Val(groups[0].item.Group.uPage), 1);
     EXPECT_STREQ(groups[0].item.Group.sText, "Front wash");
     EXPECT_EQ(groups[0].levels, (std::vector<Level>{{Key(1), 255, 0x11}, {Key(2), 255, 0x11}}));
     // ">" only separates fields: channel 1 at 4 %.
@@ -96,23 +96,23 @@ TEST_F(ItemTest, Submaster) {
     const T_Sub& a = subs[0].item.Sub;
     EXPECT_EQ(subs[0].key, 1u);
     EXPECT_STREQ(a.sText, "House");
-    EXPECT_EQ(a.bInhibit, 1);
-    EXPECT_EQ(a.bOverRange, 1);
-    EXPECT_EQ(a.eBumpMode, E_BumpOut);
-    EXPECT_EQ(a.uEffect, 3);
-    EXPECT_EQ(a.uGroup, 25);
-    EXPECT_EQ(a.uMacro, U16_NONE);
-    EXPECT_EQ(a.timeUp, TIME_NONE);
+    EXPECT_EQ(Val(a.bInhibit), 1);
+    EXPECT_EQ(Val(a.bOverRange), 1);
+    EXPECT_EQ(Val(a.eBumpMode), E_BumpOut);
+    EXPECT_EQ(Val(a.uEffect), 3);
+    EXPECT_EQ(Val(a.uGroup), 25);
+    EXPECT_EQ(Val(a.uMacro), U16_NONE);
+    EXPECT_EQ(Val(a.timeUp), TIME_NONE);
     EXPECT_EQ(subs[0].levels, (std::vector<Level>{{Key(11), 255, 0x11}}));
-    EXPECT_EQ(subs[1].item.Sub.timeUp, 50u);
-    EXPECT_EQ(subs[1].item.Sub.timeDown, 50u);
-    EXPECT_EQ(subs[1].item.Sub.eBumpMode, E_BumpInd);
-    EXPECT_EQ(subs[1].item.Sub.uEffect, U16_NONE);
-    EXPECT_EQ(subs[2].item.Sub.timeUp, 20u);
-    EXPECT_EQ(subs[2].item.Sub.timeDown, 50u);
-    EXPECT_EQ(subs[3].item.Sub.eBumpMode, E_BumpNone);
-    EXPECT_EQ(subs[4].item.Sub.eBumpMode, E_BumpQuickLoad);
-    EXPECT_EQ(subs[5].item.Sub.eBumpMode, E_BumpInd);
+    EXPECT_EQ(Val(subs[1].item.Sub.timeUp), 50u);
+    EXPECT_EQ(Val(subs[1].item.Sub.timeDown), 50u);
+    EXPECT_EQ(Val(subs[1].item.Sub.eBumpMode), E_BumpInd);
+    EXPECT_EQ(Val(subs[1].item.Sub.uEffect), U16_NONE);
+    EXPECT_EQ(Val(subs[2].item.Sub.timeUp), 20u);
+    EXPECT_EQ(Val(subs[2].item.Sub.timeDown), 50u);
+    EXPECT_EQ(Val(subs[3].item.Sub.eBumpMode), E_BumpNone);
+    EXPECT_EQ(Val(subs[4].item.Sub.eBumpMode), E_BumpQuickLoad);
+    EXPECT_EQ(Val(subs[5].item.Sub.eBumpMode), E_BumpInd);
 }
 
 TEST_F(ItemTest, SubmasterFaults) {
@@ -129,9 +129,9 @@ TEST_F(ItemTest, SubmasterFaults) {
         auto subs = ReadItems(std::string("SUB 1 2\n") + c.record + "\n", E_itemSub, 2);
         EXPECT_EQ(Codes(), std::vector<int>{c.code}) << c.record;
         ASSERT_EQ(subs.size(), 1u);
-        EXPECT_EQ(subs[0].item.Sub.uEffect, U16_NONE) << c.record;
-        EXPECT_EQ(subs[0].item.Sub.uGroup, 0) << c.record;
-        EXPECT_EQ(subs[0].item.Sub.timeUp, TIME_NONE) << c.record;
+        EXPECT_EQ(Val(subs[0].item.Sub.uEffect), U16_NONE) << c.record;
+        EXPECT_EQ(Val(subs[0].item.Sub.uGroup), 0) << c.record;
+        EXPECT_EQ(Val(subs[0].item.Sub.timeUp), TIME_NONE) << c.record;
         StoClearAll();
     }
     auto subs = ReadItems("SUB 7 3\nSUB 7 3\n", E_itemSub, 3);
@@ -156,15 +156,15 @@ TEST_F(ItemTest, ProfileCurve) {
     EXPECT_TRUE(Codes().empty());
     ASSERT_EQ(profiles.size(), 1u);
     const T_Profile& p = profiles[0].item.Profile;
-    EXPECT_EQ(p.uNumber, 4);
-    EXPECT_EQ(p.aiCurve[0], 0);
-    EXPECT_EQ(p.aiCurve[128], 64); // 50 % twice: the later point replaces the earlier
-    EXPECT_EQ(p.aiCurve[255], 0);
-    EXPECT_EQ(p.aiCurve[1], 0xFF);
-    EXPECT_EQ(p.Used[0], 0x0001);
-    EXPECT_EQ(p.Used[8], 0x0001);
-    EXPECT_EQ(p.Used[15], 0x8000);
-    for (int w : {1, 2, 7, 9, 14}) EXPECT_EQ(p.Used[w], 0) << w;
+    EXPECT_EQ(Val(p.uNumber), 4);
+    EXPECT_EQ(Val(p.aiCurve[0]), 0);
+    EXPECT_EQ(Val(p.aiCurve[128]), 64); // 50 % twice: the later point replaces the earlier
+    EXPECT_EQ(Val(p.aiCurve[255]), 0);
+    EXPECT_EQ(Val(p.aiCurve[1]), 0xFF);
+    EXPECT_EQ(Val(p.Used[0]), 0x0001);
+    EXPECT_EQ(Val(p.Used[8]), 0x0001);
+    EXPECT_EQ(Val(p.Used[15]), 0x8000);
+    for (int w : {1, 2, 7, 9, 14}) EXPECT_EQ(Val(p.Used[w]), 0) << w;
 }
 
 TEST_F(ItemTest, ProfileCurveFaults) {
@@ -184,13 +184,13 @@ TEST_F(ItemTest, ProfileCurveFaults) {
         EXPECT_TRUE(Reported(c.code, c.detail)) << c.record;
         ASSERT_EQ(profiles.size(), 1u);
         // The points before the fault stay.
-        EXPECT_EQ(profiles[0].item.Profile.aiCurve[Percent2Level(10)], Percent2Level(20));
+        EXPECT_EQ(Val(profiles[0].item.Profile.aiCurve[Percent2Level(10)]), Percent2Level(20));
         StoClearAll();
     }
     auto profiles =
         ReadItems("$PROFILE 2\n$$CURVE 10 20 30 40 X 1\nTEXT curve\n", E_itemProfile, 1);
     EXPECT_EQ(Codes(), (std::vector<int>{ErrINTEGER, ErrSECONDARY}));
-    EXPECT_EQ(profiles[0].item.Profile.aiCurve[Percent2Level(30)], Percent2Level(40));
+    EXPECT_EQ(Val(profiles[0].item.Profile.aiCurve[Percent2Level(30)]), Percent2Level(40));
 }
 
 } // namespace

@@ -37,7 +37,7 @@ TEST_F(FlowTest, ItemsAreStoredWhenTheNextPrimaryOrEnddataArrives) {
     EXPECT_TRUE(Codes().empty());
     auto cues = All(E_itemCue, 1);
     ASSERT_EQ(cues.size(), 1u);
-    EXPECT_EQ(cues[0].item.Cue.timeUp, 50u);
+    EXPECT_EQ(Val(cues[0].item.Cue.timeUp), 50u);
     EXPECT_TRUE(cues[0].levels.empty());
     auto groups = All(E_itemGroup, 1);
     ASSERT_EQ(groups.size(), 1u);
@@ -70,8 +70,8 @@ TEST_F(FlowTest, MakersSecondaryKeywordsNeedAConsole) {
     EXPECT_EQ(Codes(), (std::vector<int>{ErrMAN_IGNORED, ErrMAN_IGNORED}));
     auto cues = All(E_itemCue, 1);
     ASSERT_EQ(cues.size(), 1u);
-    EXPECT_EQ(cues[0].item.Cue.eQMode, E_QTracking);
-    EXPECT_EQ(cues[0].item.Cue.uLoops, 0);
+    EXPECT_EQ(Val(cues[0].item.Cue.eQMode), E_QTracking);
+    EXPECT_EQ(Val(cues[0].item.Cue.uLoops), 0);
     EXPECT_EQ(cues[0].levels, (std::vector<Level>{{Key(1), 128, 0x11}}));
 }
 
@@ -88,8 +88,8 @@ TEST_F(FlowTest, RefusedOpeningSkipsTheWholeItem) {
     EXPECT_EQ(Codes(), std::vector<int>{ErrINV_QG_NUM});
     auto cues = All(E_itemCue, 1);
     ASSERT_EQ(cues.size(), 1u);
-    EXPECT_EQ(cues[0].item.Cue.uNumber, 20);
-    EXPECT_EQ(cues[0].item.Cue.timeUp, 30u);
+    EXPECT_EQ(Val(cues[0].item.Cue.uNumber), 20);
+    EXPECT_EQ(Val(cues[0].item.Cue.timeUp), 30u);
     EXPECT_TRUE(cues[0].levels.empty());
 }
 
@@ -98,8 +98,8 @@ TEST_F(FlowTest, SetupRecordsInsideAnItemDoNotCloseIt) {
     EXPECT_TRUE(Codes().empty());
     auto cues = All(E_itemCue, 1);
     ASSERT_EQ(cues.size(), 1u); // cue 4 was cleared, cue 5 stored after
-    EXPECT_EQ(cues[0].item.Cue.uNumber, 50);
-    EXPECT_EQ(cues[0].item.Cue.timeUp, 50u);
+    EXPECT_EQ(Val(cues[0].item.Cue.uNumber), 50);
+    EXPECT_EQ(Val(cues[0].item.Cue.timeUp), 50u);
 }
 
 TEST_F(FlowTest, SecondaryKeywordsCountFromThePrimaryWhateverTheClosingReturned) {
@@ -128,7 +128,7 @@ TEST_F(FlowTest, BreakClosesTheOpenItemAndReturnsZero) {
     EXPECT_FALSE(Reported(ErrERROR));
     auto cues = All(E_itemCue, 1);
     ASSERT_EQ(cues.size(), 2u);
-    EXPECT_EQ(cues[1].item.Cue.uNumber, 20);
+    EXPECT_EQ(Val(cues[1].item.Cue.uNumber), 20);
 }
 
 TEST_F(FlowTest, BreakBeforeTheFirstRecord) {

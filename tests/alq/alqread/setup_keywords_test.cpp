@@ -47,14 +47,14 @@ const SetupCase Cases[] = {
      [](SetupTest& t) {
          EXPECT_EQ(ControlBlock.eManufact, E_ManufactKelmar);
          EXPECT_EQ(ControlBlock.eConsole, E_consoleQL);
-         EXPECT_EQ(t.All(E_itemCue, 1).at(0).item.Cue.eQMode, E_QTracking);
+         EXPECT_EQ(Val(t.All(E_itemCue, 1).at(0).item.Cue.eQMode), E_QTracking);
      }},
     {"BlockingConsole",
      "manufacturer kelmar\nconsole zembla\nCUE 1\n",
      {},
      [](SetupTest& t) {
          EXPECT_EQ(ControlBlock.eConsole, E_consoleZEMBLA);
-         EXPECT_EQ(t.All(E_itemCue, 1).at(0).item.Cue.eQMode, E_QBlocking);
+         EXPECT_EQ(Val(t.All(E_itemCue, 1).at(0).item.Cue.eQMode), E_QBlocking);
      }},
     {"UnknownConsoleBlocksAndRefusesMakersWords",
      "MANUFACTURER AVAB\nCONSOLE PALETTE\nCUE 1\n$$BLOCKED\n",
@@ -62,7 +62,7 @@ const SetupCase Cases[] = {
      [](SetupTest& t) {
          EXPECT_EQ(ControlBlock.eManufact, E_ManufactAvab);
          EXPECT_EQ(ControlBlock.eConsole, E_consoleUnknown);
-         EXPECT_EQ(t.All(E_itemCue, 1).at(0).item.Cue.eQMode, E_QBlocking);
+         EXPECT_EQ(Val(t.All(E_itemCue, 1).at(0).item.Cue.eQMode), E_QBlocking);
      }},
     {"NumericConsole",
      "MANUFACTURER KELMAR\nCONSOLE 77\n",
@@ -76,7 +76,7 @@ const SetupCase Cases[] = {
      {},
      [](SetupTest& t) {
          EXPECT_EQ(ControlBlock.eManufact, E_ManufactETC);
-         EXPECT_EQ(t.All(E_itemCue, 1).at(0).item.Cue.eQMode, E_QBlocking);
+         EXPECT_EQ(Val(t.All(E_itemCue, 1).at(0).item.Cue.eQMode), E_QBlocking);
      }},
     {"NumericManufacturer",
      "MANUFACTURER 12\n",

@@ -35,12 +35,12 @@ TEST_F(ShowTest, StudioShowWithCrLfLineEnds) {
     auto profiles = All(E_itemProfile, 1);
     ASSERT_EQ(profiles.size(), 1u);
     const T_Profile& p = profiles[0].item.Profile;
-    EXPECT_EQ(p.aiCurve[0], 0);
-    EXPECT_EQ(p.aiCurve[Pc(25)], Pc(10));
-    EXPECT_EQ(p.aiCurve[Pc(50)], Pc(35));
-    EXPECT_EQ(p.aiCurve[Pc(75)], Pc(70));
-    EXPECT_EQ(p.aiCurve[255], 255);
-    EXPECT_EQ(p.aiCurve[1], 0xFF);
+    EXPECT_EQ(Val(p.aiCurve[0]), 0);
+    EXPECT_EQ(Val(p.aiCurve[Pc(25)]), Pc(10));
+    EXPECT_EQ(Val(p.aiCurve[Pc(50)]), Pc(35));
+    EXPECT_EQ(Val(p.aiCurve[Pc(75)]), Pc(70));
+    EXPECT_EQ(Val(p.aiCurve[255]), 255);
+    EXPECT_EQ(Val(p.aiCurve[1]), 0xFF);
 
     auto macros = All(E_itemMacro, 1);
     ASSERT_EQ(macros.size(), 1u);
@@ -50,15 +50,15 @@ TEST_F(ShowTest, StudioShowWithCrLfLineEnds) {
     ASSERT_EQ(fx.size(), 4u);
     const T_FxHead& head = fx[0].item.FxHead;
     EXPECT_STREQ(head.sText, "Storm chase");
-    EXPECT_EQ(head.timeStep, 5u);
-    EXPECT_EQ(head.timeFadeIn, 0u);
-    EXPECT_EQ(head.timeDwell, 2u);
-    EXPECT_EQ(head.timeFadeOut, 3u);
+    EXPECT_EQ(Val(head.timeStep), 5u);
+    EXPECT_EQ(Val(head.timeFadeIn), 0u);
+    EXPECT_EQ(Val(head.timeDwell), 2u);
+    EXPECT_EQ(Val(head.timeFadeOut), 3u);
     EXPECT_EQ(
         fx[1].levels,
         (std::vector<Level>{
             {Key(1), 255, 0x01}, {Key(2), 255, 0x01}, {Key(3), 255, 0x01}, {Key(4), 255, 0x01}}));
-    EXPECT_EQ(fx[3].item.FxStep.timeDwell, TIME_MANUAL);
+    EXPECT_EQ(Val(fx[3].item.FxStep.timeDwell), TIME_MANUAL);
     EXPECT_EQ(fx[3].levels, (std::vector<Level>{{Key(9), 255, 0x11}, {Key(10), 255, 0x11}}));
 
     auto groups = All(E_itemGroup, 1);
@@ -70,10 +70,10 @@ TEST_F(ShowTest, StudioShowWithCrLfLineEnds) {
 
     auto subs = All(E_itemSub, 1);
     ASSERT_EQ(subs.size(), 2u);
-    EXPECT_EQ(subs[0].item.Sub.timeUp, 30u);
-    EXPECT_EQ(subs[0].item.Sub.timeDown, 50u);
-    EXPECT_EQ(subs[1].item.Sub.uEffect, 1);
-    EXPECT_EQ(subs[1].item.Sub.eBumpMode, E_BumpOut);
+    EXPECT_EQ(Val(subs[0].item.Sub.timeUp), 30u);
+    EXPECT_EQ(Val(subs[0].item.Sub.timeDown), 50u);
+    EXPECT_EQ(Val(subs[1].item.Sub.uEffect), 1);
+    EXPECT_EQ(Val(subs[1].item.Sub.eBumpMode), E_BumpOut);
 
     auto cues = All(E_itemCue, 1);
     std::vector<uint32_t> keys;
@@ -81,22 +81,22 @@ TEST_F(ShowTest, StudioShowWithCrLfLineEnds) {
     EXPECT_EQ(keys, (std::vector<uint32_t>{CueKey(10, 1), CueKey(20, 1), CueKey(30, 1),
                                            CueKey(30, 2), CueKey(40, 1), CueKey(50, 1)}));
     ASSERT_EQ(cues.size(), 6u);
-    EXPECT_EQ(cues[2].item.Cue.ePartStat, E_partFirst);
+    EXPECT_EQ(Val(cues[2].item.Cue.ePartStat), E_partFirst);
     EXPECT_STREQ(cues[2].item.Cue.sText, "Act one, dawn");
     const T_Cue& part2 = cues[3].item.Cue;
-    EXPECT_EQ(part2.ePartStat, E_partOther);
-    EXPECT_EQ(part2.timeUp, 150u);
-    EXPECT_EQ(part2.timeUpDelay, 20u);
+    EXPECT_EQ(Val(part2.ePartStat), E_partOther);
+    EXPECT_EQ(Val(part2.timeUp), 150u);
+    EXPECT_EQ(Val(part2.timeUpDelay), 20u);
     EXPECT_EQ(cues[3].levels, (std::vector<Level>{{Key(5), Pc(60), 0x11},
                                                   {Key(6), Pc(60), 0x11},
                                                   {Key(20), 255, 0x11},
                                                   {Key(20, 2), 128, 0x21},
                                                   {Key(20, 3), 64, 0x21}}));
-    EXPECT_EQ(cues[4].item.Cue.uEffect, 1);
-    EXPECT_EQ(cues[4].item.Cue.timeFollowOn, 100u);
-    EXPECT_EQ(cues[5].item.Cue.uMacro, 1);
-    EXPECT_EQ(cues[5].item.Cue.uLink, 10);
-    EXPECT_EQ(cues[5].item.Cue.timeDown, 30u);
+    EXPECT_EQ(Val(cues[4].item.Cue.uEffect), 1);
+    EXPECT_EQ(Val(cues[4].item.Cue.timeFollowOn), 100u);
+    EXPECT_EQ(Val(cues[5].item.Cue.uMacro), 1);
+    EXPECT_EQ(Val(cues[5].item.Cue.uLink), 10);
+    EXPECT_EQ(Val(cues[5].item.Cue.timeDown), 30u);
 }
 
 TEST_F(ShowTest, BundledExampleReadsWithoutReports) {
