@@ -53,6 +53,17 @@ uint16_t StoreItem(T_Control* pControl, T_Item eFileKind, uint16_t uPage, uint32
     }
 }
 
+uint16_t CloseItem(T_Control* pControl, T_Item eFileKind, uint16_t uPage, uint32_t ulKey,
+                   const void* pRecord, bool bLevels, const std::string& sDuplicate) {
+    T_Chans* pChans = bLevels ? pControl->pChans : nullptr;
+    uint16_t result = 0;
+    if (!pControl->bSkipSeconds)
+        result = StoreItem(pControl, eFileKind, uPage, ulKey, pRecord, pChans, sDuplicate);
+    if (pChans != nullptr) ClearChans(pChans);
+    pControl->eItemType = E_itemNone;
+    return result;
+}
+
 uint16_t ReadRanged(T_Control* pControl, uint16_t uMin, uint16_t uMax, uint16_t* puVal) {
     uint16_t v = 0;
     if (GetFldVal(pControl, &v) != E_typeNum)

@@ -40,6 +40,12 @@ struct Opening {
 uint16_t StoreItem(T_Control* pControl, T_Item eFileKind, uint16_t uPage, uint32_t ulKey,
                    const void* pRecord, T_Chans* pChans, const std::string& sDuplicate);
 
+// Closes the open item: stores it unless its opening was refused (with the
+// channel list when bLevels; such kinds then clear the list) and marks no
+// item open. Returns the severity of the store's report.
+uint16_t CloseItem(T_Control* pControl, T_Item eFileKind, uint16_t uPage, uint32_t ulKey,
+                   const void* pRecord, bool bLevels, const std::string& sDuplicate);
+
 // Reads a decimal field from uMin to uMax into *puVal: 0, or the severity of
 // ErrINTEGER (not decimal) or ErrVALUE (out of range).
 uint16_t ReadRanged(T_Control* pControl, uint16_t uMin, uint16_t uMax, uint16_t* puVal);

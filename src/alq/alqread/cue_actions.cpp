@@ -103,6 +103,20 @@ uint16_t CueFade(T_Control* pControl, bool bUp) {
     }
 }
 
+// LINK and $$REMOTE: the number of another cue.
+uint16_t CueReference(T_Control* pControl, bool bLink) {
+    T_Cue* pCue = OpenCue(pControl);
+    if (pCue == nullptr) return E_statFatal;
+    uint16_t number = 0;
+    uint16_t severity = 0;
+    if (!ReadCueNumber(pControl, &number, &severity)) return severity;
+    if (bLink)
+        pCue->uLink = number;
+    else
+        pCue->uRemote = number;
+    return 0;
+}
+
 } // namespace
 
 uint16_t CueNew(T_Control* pControl) {
@@ -208,23 +222,11 @@ uint16_t CueFollow(T_Control* pControl) {
 }
 
 uint16_t CueLink(T_Control* pControl) {
-    T_Cue* pCue = OpenCue(pControl);
-    if (pCue == nullptr) return E_statFatal;
-    uint16_t number = 0;
-    uint16_t severity = 0;
-    if (!ReadCueNumber(pControl, &number, &severity)) return severity;
-    pCue->uLink = number;
-    return 0;
+    return CueReference(pControl, true);
 }
 
 uint16_t CueRemote(T_Control* pControl) {
-    T_Cue* pCue = OpenCue(pControl);
-    if (pCue == nullptr) return E_statFatal;
-    uint16_t number = 0;
-    uint16_t severity = 0;
-    if (!ReadCueNumber(pControl, &number, &severity)) return severity;
-    pCue->uRemote = number;
-    return 0;
+    return CueReference(pControl, false);
 }
 
 uint16_t CueText(T_Control* pControl) {

@@ -49,14 +49,7 @@ uint16_t GroupText(T_Control* pControl) {
 
 uint16_t GroupDone(T_Control* pControl) {
     if (pControl->eItemType != E_itemGroup) return 0;
-    uint16_t result = 0;
-    if (!pControl->bSkipSeconds) {
-        const T_Group& group = pControl->pItem->Group;
-        result =
-            quillary::StoreItem(pControl, E_itemGroup, group.uPage, group.uNumber, &group,
-                                pControl->pChans, quillary::StrPrintf("Group %d", group.uNumber));
-    }
-    ClearChans(pControl->pChans);
-    pControl->eItemType = E_itemNone;
-    return result;
+    const T_Group& group = pControl->pItem->Group;
+    return quillary::CloseItem(pControl, E_itemGroup, group.uPage, group.uNumber, &group, true,
+                               quillary::StrPrintf("Group %d", group.uNumber));
 }

@@ -46,12 +46,7 @@ uint16_t MacroText(T_Control* pControl) {
 // Macros have no levels: the channel list is left alone.
 uint16_t MacroDone(T_Control* pControl) {
     if (pControl->eItemType != E_itemMacro) return 0;
-    uint16_t result = 0;
-    if (!pControl->bSkipSeconds) {
-        const T_Macro& macro = pControl->pItem->Macro;
-        result = quillary::StoreItem(pControl, E_itemMacro, MACRO_PAGE, macro.uNumber, &macro,
-                                     nullptr, quillary::StrPrintf("Macro %d", macro.uNumber));
-    }
-    pControl->eItemType = E_itemNone;
-    return result;
+    const T_Macro& macro = pControl->pItem->Macro;
+    return quillary::CloseItem(pControl, E_itemMacro, MACRO_PAGE, macro.uNumber, &macro, false,
+                               quillary::StrPrintf("Macro %d", macro.uNumber));
 }

@@ -86,13 +86,7 @@ uint16_t ProfileCurve(T_Control* pControl) {
 // Profiles have no levels: the channel list is left alone.
 uint16_t ProfileDone(T_Control* pControl) {
     if (pControl->eItemType != E_itemProfile) return 0;
-    uint16_t result = 0;
-    if (!pControl->bSkipSeconds) {
-        const T_Profile& profile = pControl->pItem->Profile;
-        result =
-            quillary::StoreItem(pControl, E_itemProfile, PROFILE_PAGE, profile.uNumber, &profile,
-                                nullptr, quillary::StrPrintf("Profile %d", profile.uNumber));
-    }
-    pControl->eItemType = E_itemNone;
-    return result;
+    const T_Profile& profile = pControl->pItem->Profile;
+    return quillary::CloseItem(pControl, E_itemProfile, PROFILE_PAGE, profile.uNumber, &profile,
+                               false, quillary::StrPrintf("Profile %d", profile.uNumber));
 }

@@ -137,13 +137,7 @@ uint16_t SubLoadGroup(T_Control* pControl) {
 
 uint16_t SubDone(T_Control* pControl) {
     if (pControl->eItemType != E_itemSub) return 0;
-    uint16_t result = 0;
-    if (!pControl->bSkipSeconds) {
-        const T_Sub& sub = pControl->pItem->Sub;
-        result = quillary::StoreItem(pControl, E_itemSub, sub.uPage, sub.uNumber, &sub,
-                                     pControl->pChans, quillary::StrPrintf("Sub %d", sub.uNumber));
-    }
-    ClearChans(pControl->pChans);
-    pControl->eItemType = E_itemNone;
-    return result;
+    const T_Sub& sub = pControl->pItem->Sub;
+    return quillary::CloseItem(pControl, E_itemSub, sub.uPage, sub.uNumber, &sub, true,
+                               quillary::StrPrintf("Sub %d", sub.uNumber));
 }
