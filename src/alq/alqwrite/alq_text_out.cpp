@@ -60,8 +60,3 @@ std::string StrTime(uint32_t tim) {
     if (t != 0) text += quillary::StrPrintf(".%1u", t);
     return text;
 }
-
-std::string StrTenths(uint32_t num) {
-    return num % 10 != 0 ? quillary::StrPrintf("%u.%u", num / 10, num % 10)
-                         : quillary::StrPrintf("%u", num / 10);
-}

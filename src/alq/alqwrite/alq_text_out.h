@@ -2,6 +2,9 @@
 // are wrapped before they reach 80 characters.
 #pragma once
 
+#include "alq/core/tenths_text.h"
+
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -55,5 +58,3 @@ constexpr std::size_t ALQ_LINE_LIMIT = 80;
 // Time in tenths as ALQ text: "5", "5.5", "120", "2:01", "1:00:00.5"; the
 // manual marker as "Man".
 std::string StrTime(uint32_t tim);
-// Number in tenths: "5", "12.5".
-std::string StrTenths(uint32_t num);

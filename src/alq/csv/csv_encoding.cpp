@@ -1,7 +1,7 @@
 #include "alq/csv/csv_encoding.h"
 
-#include "alq/alqwrite/alq_text_out.h"
 #include "alq/core/str_printf.h"
+#include "alq/core/tenths_text.h"
 #include "alq/csv/csv_set.h"
 #include "alq/store/show_items.h"
 

@@ -1,8 +1,8 @@
 #include "alq/csv/csv_row_writers.h"
 
-#include "alq/alqwrite/alq_text_out.h"
 #include "alq/core/engine_globals.h"
 #include "alq/core/str_printf.h"
+#include "alq/core/tenths_text.h"
 #include "alq/csv/csv_encoding.h"
 #include "alq/csv/csv_set.h"
 
