@@ -257,12 +257,25 @@ TEST_F(AlqRobustTest, NulByteAnywhereInARecordIsReported) {
 }
 
 TEST_F(AlqRobustTest, RegressionInputsAreSurvived) {
-    for (const auto& file : RegressionFiles("alq")) {
+    const auto files = RegressionFiles("alq");
+    if (files.empty()) GTEST_SKIP() << "no regression inputs for this reader";
+    for (const auto& file : files) {
         const std::string what = file.filename().string();
         const int rc =
             Run(what, [&] { return robust::RunAlq(ReadFile(file.string()), work.Path()); });
         ExpectFailureExplained(rc, what);
     }
+}
+
+// The watchdog that turns a hung reading into a failure naming its input.
+TEST(RobustWatchdog, EndsAReadingThatDoesNotReturnNamingItsInput) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Watchdog dog("input 17", 1);
+            for (;;) pause();
+        },
+        ::testing::ExitedWithCode(124), "did not return in time: input 17");
 }
 
 } // namespace

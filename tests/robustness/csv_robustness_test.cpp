@@ -260,7 +260,9 @@ TEST_F(CsvRobustTest, SeededRowDamageIsSurvived) {
 }
 
 TEST_F(CsvRobustTest, RegressionSetsAreSurvived) {
-    for (const auto& file : RegressionFiles("csv")) {
+    const auto files = RegressionFiles("csv");
+    if (files.empty()) GTEST_SKIP() << "no regression inputs for this reader";
+    for (const auto& file : files) {
         const std::string what = file.filename().string();
         const int rc =
             Run(what, [&] { return robust::RunCsv(ReadFile(file.string()), work.Path()); });

@@ -55,7 +55,8 @@ void SpoilHeaderState() {
 
 TEST_F(KsfRobustTest, ValidHeaderRegionLoads) {
     EXPECT_EQ(Headers("valid", robust::ValidHeaders()), EUS_OK);
-    EXPECT_EQ(SdRdWr.eusSectionData[0].StartAddr, 1000u);
+    const std::uint32_t start = SdRdWr.eusSectionData[0].StartAddr; // a packed field
+    EXPECT_EQ(start, 1000u);
     EXPECT_EQ(SdRdWr.bChanPatOnDisk, 1);
 }
 
@@ -162,11 +163,16 @@ TEST_F(KsfRobustTest, RandomTokenRunsOfEveryStructureAreSurvived) {
     }
 }
 
-TEST_F(KsfRobustTest, RegressionInputsAreSurvived) {
-    for (const auto& file : RegressionFiles("ksf-headers"))
-        Headers(file.filename().string(), ReadFile(file.string()));
-    for (const auto& file : RegressionFiles("ksf-tokens"))
-        Tokens(file.filename().string(), ReadFile(file.string()));
+TEST_F(KsfRobustTest, RegressionHeaderInputsAreSurvived) {
+    const auto files = RegressionFiles("ksf-headers");
+    if (files.empty()) GTEST_SKIP() << "no regression inputs for this reader";
+    for (const auto& file : files) Headers(file.filename().string(), ReadFile(file.string()));
+}
+
+TEST_F(KsfRobustTest, RegressionTokenInputsAreSurvived) {
+    const auto files = RegressionFiles("ksf-tokens");
+    if (files.empty()) GTEST_SKIP() << "no regression inputs for this reader";
+    for (const auto& file : files) Tokens(file.filename().string(), ReadFile(file.string()));
 }
 
 } // namespace

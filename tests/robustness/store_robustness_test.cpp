@@ -99,8 +99,9 @@ TEST_F(StoreRobustTest, EveryStoreKindSurvivesRandomFiles) {
 }
 
 TEST_F(StoreRobustTest, RegressionInputsAreSurvived) {
-    for (const auto& file : RegressionFiles("store"))
-        Read(file.filename().string(), ReadFile(file.string()));
+    const auto files = RegressionFiles("store");
+    if (files.empty()) GTEST_SKIP() << "no regression inputs for this reader";
+    for (const auto& file : files) Read(file.filename().string(), ReadFile(file.string()));
 }
 
 } // namespace
