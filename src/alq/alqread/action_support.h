@@ -53,11 +53,4 @@ uint16_t ReadRanged(T_Control* pControl, uint16_t uMin, uint16_t uMax, uint16_t*
 // Reads a time field: 0, or the severity of ErrTIME.
 uint16_t ReadTime(T_Control* pControl, uint32_t* puTime);
 
-// Registers a channel key in the list without marking it in use, so the
-// open item keeps exactly its own levels while the key still reaches every
-// consumer that walks all keys (the show file's channel patch). A key
-// already known is left as it is. False when the list is full or the key is
-// not a channel key.
-bool RegisterChanKey(T_Chans* pChans, uint32_t Num);
-
 } // namespace quillary

@@ -238,7 +238,7 @@ uint16_t GenPatch(T_Control* pControl, bool PatchAtts) {
             return Report(pControl, ErrCHAN, pControl->pLastStr);
         uint32_t key = channel * 256 + attribute;
         // The key joins the list of the open item without a level of its own.
-        if (channel != 0 && !quillary::RegisterChanKey(pControl->pChans, key))
+        if (channel != 0 && !RegisterChanKey(pControl->pChans, key))
             return Report(pControl, ErrMEMORY, "");
 
         uint16_t dimmer = 0;

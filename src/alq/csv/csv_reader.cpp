@@ -48,9 +48,8 @@ int ReadRows(const std::string& set, T_CsvFile file, uint16_t code, T_Control* p
     bool bHeader = true;
     while (!bGlobalBreak && quillary::ReadTextLine(fp.get(), row, sizeof row)) {
         if (!bHeader) {
-            // Reports carry the line; a line number beyond 16 bits shows as
-            // the largest one.
-            pCtrl->uSourceLine = static_cast<uint16_t>(line > 0xFFFF ? 0xFFFF : line);
+            // Reports carry the line within this file.
+            pCtrl->uSourceLine = static_cast<uint32_t>(line);
             if (!decode(row)) Exception(pCtrl, code, Detail(row).c_str());
         }
         bHeader = false;

@@ -110,3 +110,15 @@ bool GetNextChanRec(T_Chans* pChans, T_ChanRec* pRec) {
     pChans->uCurrent = place + 1;
     return true;
 }
+
+bool RegisterChanKey(T_Chans* pChans, uint32_t Num) {
+    const uint32_t* begin = pChans->pNums;
+    const uint32_t* end = begin + pChans->uCntChans;
+    if (std::binary_search(begin, end, Num)) return true;
+    if (!SetChan(pChans, Num, 0, 0)) return false;
+    // SetChan marked the new key in use; take the mark back.
+    auto place = std::lower_bound(begin, begin + pChans->uCntChans, Num) - begin;
+    pChans->pFlgs[place] = 0;
+    --pChans->uCntUsed;
+    return true;
+}

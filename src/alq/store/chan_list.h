@@ -59,3 +59,10 @@ bool SetChan(T_Chans* pChans, uint32_t Num, uint16_t Level, uint8_t Flags);
 uint16_t RewindChans(T_Chans* pChans);
 // The next in-use entry in ascending key order; false at the end.
 bool GetNextChanRec(T_Chans* pChans, T_ChanRec* pRec);
+
+// Registers a channel key in the list without marking it in use, so the
+// open item keeps exactly its own levels while the key still reaches every
+// consumer that walks all keys (the show file's channel patch). A key
+// already known is left as it is. False when the list is full or the key is
+// not a channel key.
+bool RegisterChanKey(T_Chans* pChans, uint32_t Num);

@@ -287,7 +287,7 @@ struct T_Control {
     T_MainState eMainState;
     FILE* pSourceFile;
     FILE* pDestFile;
-    uint16_t uSourceLine; // ALQ lines read; 0: reports carry no line number
+    uint32_t uSourceLine; // lines read; 0: reports carry no line number
     const char* pLastStr; // the last field read
     uint8_t bSkipSeconds; // the open item is being ignored
     T_Type etypeData;

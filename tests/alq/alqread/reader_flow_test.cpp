@@ -65,6 +65,16 @@ TEST_F(FlowTest, ReportsNameTheirLine) {
     EXPECT_EQ(r[2].line, 6);
 }
 
+TEST_F(FlowTest, LineNumbersGoBeyondSixteenBits) {
+    std::string text;
+    for (int i = 0; i < 70000; ++i) text += "! comment\n";
+    EXPECT_EQ(Read(text + "CUE 1\nUP X\nENDDATA\n"), 0);
+    auto r = Reports();
+    ASSERT_GE(r.size(), 1u);
+    EXPECT_EQ(r[0].code, ErrTIME);
+    EXPECT_EQ(r[0].line, 70002);
+}
+
 TEST_F(FlowTest, MakersSecondaryKeywordsNeedAConsole) {
     EXPECT_EQ(Read("CUE 1\n$$BLOCKED\nCHAN 1 50\n$$LOOPCOUNT 2\nENDDATA\n"), 0);
     EXPECT_EQ(Codes(), (std::vector<int>{ErrMAN_IGNORED, ErrMAN_IGNORED}));

@@ -38,6 +38,20 @@ TEST(ChanList, WalksInAscendingKeyOrder) {
     EXPECT_EQ(Keys(list.get()), (std::vector<uint32_t>{257, 513, 769}));
 }
 
+TEST(ChanList, RegisteredKeyIsKnownButNotInUse) {
+    ChansPtr list = Make(10);
+    ASSERT_TRUE(SetChan(list.get(), 513, 50, CHAN_INTENSITY));
+    ASSERT_TRUE(RegisterChanKey(list.get(), 257));
+    ASSERT_TRUE(RegisterChanKey(list.get(), 513)); // a key in use stays in use
+    EXPECT_EQ(Keys(list.get()), (std::vector<uint32_t>{513}));
+    EXPECT_EQ(list->uCntChans, 2);
+    EXPECT_EQ(list->uCntUsed, 1);
+    EXPECT_FALSE(RegisterChanKey(list.get(), 10000 * 256 + 1));
+    // A later level of the registered key puts it in use.
+    ASSERT_TRUE(SetChan(list.get(), 257, 10, CHAN_INTENSITY));
+    EXPECT_EQ(Keys(list.get()), (std::vector<uint32_t>{257, 513}));
+}
+
 TEST(ChanList, SecondSetKeepsLastLevelAndFlags) {
     ChansPtr list = Make(10);
     ASSERT_TRUE(SetChan(list.get(), 257, 10, CHAN_INTENSITY));
