@@ -130,6 +130,7 @@ class Generator {
             s.bOverRange = Chance(20);
             if (Chance(20)) s.uEffect = static_cast<uint16_t>(Pick(1, 999));
             if (Chance(20)) s.uGroup = static_cast<uint16_t>(Pick(1, 9999));
+            if (Chance(20)) s.uMacro = static_cast<uint16_t>(Pick(1, 999));
             // A time given alone stands for both.
             if (Chance(50)) {
                 s.timeUp = Time();
@@ -148,7 +149,7 @@ class Generator {
         for (unsigned i = 0; i < count; ++i) {
             T_FxHead h = DefFxHead;
             h.uNumber = static_cast<uint16_t>(Pick(1, 999));
-            h.eFxLevel = static_cast<T_FxLevel>(Pick(0, 3));
+            h.eFxLevel = static_cast<T_FxLevel>(Pick(0, 4));
             // Effect heads read from text start as fader-mastered, automatic,
             // with every level and time given.
             h.eFxMAS = E_FxMASFader;

@@ -219,7 +219,10 @@ uint16_t FxNegative(T_Control* pControl) {
     return FxHeadSetting(pControl, [](T_FxHead& h) { h.eFxLevel = E_FxLevelInv; });
 }
 uint16_t FxAlternate(T_Control* pControl) {
-    return FxHeadSetting(pControl, [](T_FxHead& h) { h.eFxLevel = E_FxLevelNormInv; });
+    // "$$NEGATIVE" then "$$ALTERNATE" is the inverted-first alternation.
+    return FxHeadSetting(pControl, [](T_FxHead& h) {
+        h.eFxLevel = h.eFxLevel == E_FxLevelInv ? E_FxLevelInvNorm : E_FxLevelNormInv;
+    });
 }
 uint16_t FxLevRandom(T_Control* pControl) {
     return FxHeadSetting(pControl, [](T_FxHead& h) { h.eFxLevel = E_FxLevelRnd; });

@@ -94,6 +94,7 @@ uint16_t SubBumpOut(T_Control* pControl);
 uint16_t SubBumpQuick(T_Control* pControl);
 uint16_t SubLoadEffect(T_Control* pControl);
 uint16_t SubLoadGroup(T_Control* pControl);
+uint16_t SubMacro(T_Control* pControl);
 uint16_t SubDone(T_Control* pControl);
 uint16_t SubWrongKey(T_Control* pControl);
 

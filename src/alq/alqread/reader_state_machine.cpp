@@ -157,7 +157,7 @@ constexpr auto dispatGroup = Collecting<4>(GroupDone, GroupWrongKey,
                                                {K_msPRFOCUS, STAY, ProcChanPrFocus},
                                            }});
 
-constexpr auto dispatSub = Collecting<14>(SubDone, SubWrongKey,
+constexpr auto dispatSub = Collecting<15>(SubDone, SubWrongKey,
                                           {{
                                               {K_CHAN, STAY, ProcChans},
                                               {K_DOWN, STAY, SubDown},
@@ -173,6 +173,7 @@ constexpr auto dispatSub = Collecting<14>(SubDone, SubWrongKey,
                                               {K_msBUMPOUT, STAY, SubBumpOut},
                                               {K_msLOADGROUP, STAY, SubLoadGroup},
                                               {K_msLOADEFFECT, STAY, SubLoadEffect},
+                                              {K_msMACRO, STAY, SubMacro},
                                           }});
 
 constexpr auto dispatFx = Collecting<21>(FxDone, FxWrongKey,
@@ -205,7 +206,7 @@ constexpr auto dispatMacro = Collecting<1>(MacroDone, MacroWrongKey, {{{K_TEXT, 
 constexpr auto dispatProfile =
     Collecting<1>(ProfileDone, ProfileWrongKey, {{{K_msCURVE, STAY, ProfileCurve}}});
 
-static_assert(dispatCue.size() == 37 && dispatGroup.size() == 24 && dispatSub.size() == 34 &&
+static_assert(dispatCue.size() == 37 && dispatGroup.size() == 24 && dispatSub.size() == 35 &&
               dispatFx.size() == 41 && dispatMacro.size() == 21 && dispatProfile.size() == 21);
 
 // One row per state from MS_BDS to MS_END; MS_TERMINATE has none.

@@ -23,6 +23,7 @@ using quillary::AlqReport;
 constexpr uint16_t SUB_NUMBER_MAX = 200;
 constexpr uint16_t SUB_PAGE_MAX = 6;
 constexpr uint16_t EFFECT_MAX = 999;
+constexpr uint16_t MACRO_MAX = 999;
 constexpr uint16_t GROUP_NUMBER_MAX = 9999; // tenths
 
 T_Sub* OpenSub(T_Control* pControl) {
@@ -132,6 +133,16 @@ uint16_t SubLoadGroup(T_Control* pControl) {
     if (GetFldTenths(pControl, &group) != E_typeNum || group == 0 || group > GROUP_NUMBER_MAX)
         return static_cast<uint16_t>(AlqReport(pControl, ErrINV_QG_NUM, pControl->pLastStr));
     pSub->uGroup = group;
+    return 0;
+}
+
+// The macro a submaster runs; the ALQ writer writes it, so it is read back.
+uint16_t SubMacro(T_Control* pControl) {
+    T_Sub* pSub = OpenSub(pControl);
+    if (pSub == nullptr) return E_statFatal;
+    uint16_t n = 0;
+    if (uint16_t rc = quillary::ReadRanged(pControl, 1, MACRO_MAX, &n)) return rc;
+    pSub->uMacro = n;
     return 0;
 }
 

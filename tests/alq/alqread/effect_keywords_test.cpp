@@ -119,6 +119,8 @@ TEST_F(EffectTest, HeadSettings) {
     } cases[] = {
         {"$$NEGATIVE", E_FxLevelInv, E_FxTypeChase, E_FxDirForward},
         {"$$ALTERNATE", E_FxLevelNormInv, E_FxTypeChase, E_FxDirForward},
+        {"$$NEGATIVE\n$$ALTERNATE", E_FxLevelInvNorm, E_FxTypeChase, E_FxDirForward},
+        {"$$ALTERNATE\n$$NEGATIVE", E_FxLevelInv, E_FxTypeChase, E_FxDirForward},
         {"$$LEVRANDOM", E_FxLevelRnd, E_FxTypeChase, E_FxDirForward},
         {"$$BUILD", E_FxLevelNorm, E_FxTypeBuild, E_FxDirForward},
         {"$$REVERSE", E_FxLevelNorm, E_FxTypeChase, E_FxDirReverse},

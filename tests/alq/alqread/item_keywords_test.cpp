@@ -87,10 +87,11 @@ TEST_F(ItemTest, GroupFaultsAndDuplicates) {
 }
 
 TEST_F(ItemTest, Submaster) {
-    auto subs = ReadItems("SUB 1\nTEXT House\nCHAN 11 100\n$$INHIBIT\n$$OVERRANGE\n$$BUMPOUT\n"
-                          "$$LOADEFFECT 3\n$$LOADGROUP 2.5\nSUB 2\nDOWN 5\nSUB 3\nUP 2\nDOWN 5\n"
-                          "SUB 4\n$$NOBUMP\nSUB 5\n$$BUMPQUICKLOAD\nSUB 6\n$$BUMPOUT\n$$BUMPIND\n",
-                          E_itemSub, 1);
+    auto subs = ReadItems(
+        "SUB 1\nTEXT House\nCHAN 11 100\n$$INHIBIT\n$$OVERRANGE\n$$BUMPOUT\n"
+        "$$LOADEFFECT 3\n$$LOADGROUP 2.5\nSUB 2\nDOWN 5\nSUB 3\nUP 2\nDOWN 5\n"
+        "SUB 4\n$$NOBUMP\nSUB 5\n$$BUMPQUICKLOAD\nSUB 6\n$$BUMPOUT\n$$BUMPIND\n$$MACRO 7\n",
+        E_itemSub, 1);
     EXPECT_TRUE(Codes().empty());
     ASSERT_EQ(subs.size(), 6u);
     const T_Sub& a = subs[0].item.Sub;
@@ -113,6 +114,7 @@ TEST_F(ItemTest, Submaster) {
     EXPECT_EQ(Val(subs[3].item.Sub.eBumpMode), E_BumpNone);
     EXPECT_EQ(Val(subs[4].item.Sub.eBumpMode), E_BumpQuickLoad);
     EXPECT_EQ(Val(subs[5].item.Sub.eBumpMode), E_BumpInd);
+    EXPECT_EQ(Val(subs[5].item.Sub.uMacro), 7);
 }
 
 TEST_F(ItemTest, SubmasterFaults) {
@@ -120,7 +122,7 @@ TEST_F(ItemTest, SubmasterFaults) {
         const char* record;
         int code;
     } cases[] = {
-        {"$$MACRO 3", ErrSECONDARY},      {"UP X", ErrTIME},
+        {"$$MACRO 0", ErrVALUE},          {"UP X", ErrTIME},
         {"$$LOADEFFECT 0", ErrVALUE},     {"$$LOADEFFECT X", ErrINTEGER},
         {"$$LOADGROUP 0", ErrINV_QG_NUM}, {"$$LOADGROUP 1000", ErrINV_QG_NUM},
         {"PART 1", ErrSECONDARY},
