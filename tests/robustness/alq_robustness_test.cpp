@@ -124,7 +124,7 @@ TEST_F(AlqRobustTest, ValidShowReadsWithoutWarnings) {
 }
 
 TEST_F(AlqRobustTest, SeededByteDamageIsSurvived) {
-    for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
         Mutator m(seed);
         const std::string text = m.Mutate(kShow, 1 + m.Below(12));
         ReadText("seed " + std::to_string(seed) + ": " + Shown(text), text);
@@ -202,7 +202,7 @@ TEST_F(AlqRobustTest, RandomKeywordSequencesAreSurvived) {
                                   "1:00", "-5", "65535",        "65536",   "4294967296", "ALL",
                                   "CUES", "X",  "12.02<<7=100", "5>8@100", "100@100",    "$TITLE",
                                   "\xe9", "!c", "1.1",          "0.0",     "8193",       "10000"};
-    for (std::uint32_t seed = 1; seed <= 80; ++seed) {
+    for (std::uint32_t seed = 1; seed <= 150; ++seed) {
         Mutator m(seed);
         std::string text = m.OneIn(2) ? std::string(kMakers) : "";
         for (int record = 0; record < 60; ++record) {

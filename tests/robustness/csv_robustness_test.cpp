@@ -236,7 +236,7 @@ TEST_F(CsvRobustTest, RowsOf300CharactersAreReported) {
 }
 
 TEST_F(CsvRobustTest, SeededRowDamageIsSurvived) {
-    for (std::uint32_t seed = 1; seed <= 100; ++seed) {
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
         Mutator m(seed);
         Set set = Valid();
         std::string what = "seed " + std::to_string(seed);

@@ -117,7 +117,7 @@ TEST_F(KsfRobustTest, CountsAndSizesPastTheFileAreRefused) {
 
 TEST_F(KsfRobustTest, SeededDamagePastTheChecksIsSurvived) {
     const std::string valid = robust::ValidHeaders();
-    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    for (std::uint32_t seed = 1; seed <= 600; ++seed) {
         Mutator m(seed);
         std::string input = m.Mutate(valid.substr(1), 1 + m.Below(8));
         input.insert(input.begin(), static_cast<char>(m.Below(4)));
@@ -147,7 +147,7 @@ TEST_F(KsfRobustTest, ValuesPastTheSectionEndAreRefused) {
 }
 
 TEST_F(KsfRobustTest, RandomTokenRunsOfEveryStructureAreSurvived) {
-    for (std::uint32_t seed = 1; seed <= 600; ++seed) {
+    for (std::uint32_t seed = 1; seed <= 1200; ++seed) {
         Mutator m(seed);
         std::string input;
         input += static_cast<char>(seed % EUS_STRUCT_TYPES);

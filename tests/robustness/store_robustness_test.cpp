@@ -76,7 +76,7 @@ TEST_F(StoreRobustTest, EveryTruncationIsRefusedWithAReport) {
 TEST_F(StoreRobustTest, SeededDamageIsSurvived) {
     for (char kind : kKinds) {
         const std::string file = Written(kind, 2);
-        for (std::uint32_t seed = 1; seed <= 100; ++seed) {
+        for (std::uint32_t seed = 1; seed <= 200; ++seed) {
             Mutator m(seed);
             const std::string damaged = m.Mutate(file, 1 + m.Below(6));
             Read("kind " + std::to_string(kind) + " seed " + std::to_string(seed),
