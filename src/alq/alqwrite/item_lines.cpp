@@ -32,6 +32,15 @@ bool FxLevelGiven(uint16_t level) {
     return level <= 100;
 }
 
+bool HasBlockedIntensity(T_Chans* pChans) {
+    if (pChans == nullptr) return false;
+    RewindChans(pChans);
+    T_ChanRec r;
+    while (GetNextChanRec(pChans, &r))
+        if (r.Num % 256 == 1 && (r.Flags & CHAN_BLOCKED)) return true;
+    return false;
+}
+
 std::string PageSuffix(uint16_t uPage) {
     return uPage != 1 ? StrPrintf("  %u", uPage) : "";
 }
@@ -86,6 +95,10 @@ void OutCuePart(AlqTextOut& out, const T_Cue* pCue, T_Chans* pChans, bool bFirst
     if (pCue->uMacro != U16_NONE) out.Put(StrPrintf("$$Macro %u\n", pCue->uMacro));
     if (pCue->bSplitFader) out.Put("$$SplitFader\n");
     if (pChans != nullptr && RewindChans(pChans) != 0) OutChans(out, pChans);
+    // A later part is read as tracking unless "$$Blocked" comes; a blocking
+    // part without blocked levels still needs the line.
+    if (!bFirstOfCue && pCue->eQMode == E_QBlocking && !HasBlockedIntensity(pChans))
+        out.Put("$$Blocked\n");
     out.Put("\n");
 }
 

@@ -5,7 +5,7 @@
 // attribute 1 the intensity) with a level and a flag byte per key. Clearing
 // keeps the keys already seen and drops only their levels and in-use marks,
 // so the next item touching the same channels finds its places without
-// inserting: a conversion's list (capacity 4000) therefore holds at most 4000
+// inserting: a conversion's list therefore holds at most CHANS_CONVERSION_CAPACITY
 // distinct keys over the whole conversion.
 #pragma once
 
@@ -24,7 +24,10 @@ constexpr uint32_t CHAN_KEY_FREE = 0xFFFFFFFF; // a free place of pNums
 // Capacities must stay below this: counters are 16-bit and the stored
 // channel count is taken as a u16.
 constexpr uint16_t CHANS_CAPACITY_LIMIT = 16384;
-constexpr uint16_t CHANS_CONVERSION_CAPACITY = 4000; // the control block's list
+// The control block's list: as many keys as the counters allow, since every
+// key met in a conversion stays in it and a large show with moving lights
+// easily has more than 4000 channel and attribute keys.
+constexpr uint16_t CHANS_CONVERSION_CAPACITY = CHANS_CAPACITY_LIMIT - 1;
 
 // One level as the walk returns it; stored as 7 bytes (u32, u16, u8).
 struct T_ChanRec {

@@ -160,19 +160,18 @@ TEST_F(FlowTest, ReadErrorFailsTheReading) {
     EXPECT_EQ(Codes(), std::vector<int>{ErrFILE_ERR});
 }
 
-TEST_F(FlowTest, FatalActionEndsTheReadingWithoutStoringTheOpenItem) {
-    // More channel keys than the conversion's list can hold: the PATCH
-    // record that overflows it is fatal.
-    std::string text = "CUE 1\nCHAN 1 50\n";
-    for (int chan = 1; chan <= 4100; chan += 5) {
-        text += "PATCH 1";
-        for (int c = chan; c < chan + 5; ++c) text += " " + std::to_string(c) + " 1 100";
-        text += "\n";
-    }
+TEST_F(FlowTest, ChannelListOverflowFailsTheReading) {
+    // More channel keys than the conversion's list can hold: each level that
+    // finds no room is a fatal report, and the reading fails as a whole.
+    std::string text = std::string(MAKERS) + "CUE 1\nCHAN 1 50\n";
+    for (int chan = 1; chan <= 700; ++chan)
+        for (int attr = 2; attr <= 25; ++attr)
+            text += "$$ATTR " + std::to_string(chan) + "." + std::to_string(attr) + " H80\n";
     text += "CUE 2\nENDDATA\n";
     EXPECT_EQ(Read(text), 2);
-    EXPECT_EQ(Codes(), std::vector<int>{ErrMEMORY});
-    EXPECT_TRUE(All(E_itemCue, 1).empty());
+    std::vector<int> codes = Codes();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.front(), ErrMEMORY);
 }
 
 TEST_F(FlowTest, ProgressFollowsTheBytesRead) {

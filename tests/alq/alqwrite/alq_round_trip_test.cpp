@@ -24,6 +24,19 @@ using quillary::test::TempDir;
 
 namespace {
 
+// The first line where two long texts differ (a full diff of a large show
+// would take minutes).
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    std::size_t start = a.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    auto line = [start](const std::string& s) {
+        return s.substr(start, s.find('\n', start) - start);
+    };
+    return "first difference:\n  " + line(a) + "\n  " + line(b);
+}
+
 class AlqRoundTrip : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -47,25 +60,150 @@ class AlqRoundTrip : public ::testing::Test {
 };
 
 TEST_F(AlqRoundTrip, GeneratedShowsComeBackUnchanged) {
-    for (unsigned seed = 1; seed <= 4; ++seed) {
+    // Four small shows and a large one.
+    for (unsigned seed = 1; seed <= 5; ++seed) {
         SCOPED_TRACE(seed);
         CapturedReports reports;
         ShFreeControlBlock(&ControlBlock);
         ASSERT_TRUE(ShInitControlBlock(&ControlBlock, 9999, 8192));
-        GenerateShow(&ControlBlock, 60, seed);
+        GenerateShow(&ControlBlock, seed == 5 ? 1500 : 60, seed);
         std::string original = DumpShow(ControlBlock);
         std::string first = WriteAndRead("first.alq");
         std::string once = DumpShow(ControlBlock);
-        EXPECT_EQ(once, original);
+        EXPECT_TRUE(once == original) << FirstDifference(once, original);
         std::string second = WriteAndRead("second.alq");
-        EXPECT_EQ(second, first);
-        EXPECT_EQ(DumpShow(ControlBlock), once);
+        EXPECT_TRUE(second == first) << FirstDifference(second, first);
+        std::string twice = DumpShow(ControlBlock);
+        EXPECT_TRUE(twice == once) << FirstDifference(twice, once);
         // Preset-focus values stand raw in the "Chan" line, where values above
         // 100 draw a warning before "$$PrFocus" restores them.
         for (const std::string& line : reports.lines)
             EXPECT_TRUE(line.rfind("ErrDONE", 0) == 0 || line.rfind("8805-", 0) == 0) << line;
+        if (HasFailure()) break;
         StoClearAll();
     }
+}
+
+} // namespace
+
+namespace {
+
+// What ALQ text cannot carry: each limit, shown on the smallest show.
+class AlqFormatLimits : public AlqRoundTrip {
+  protected:
+    static T_Cue Cue(uint16_t number, uint16_t part, T_PartStat stat) {
+        T_Cue c = DefCue;
+        c.uNumber = number;
+        c.uPage = 1;
+        c.uPart = part;
+        c.ePartStat = stat;
+        return c;
+    }
+    void Chan(uint32_t key, uint16_t level, uint8_t flags) {
+        ASSERT_TRUE(SetChan(ControlBlock.pChans, key, level, flags));
+    }
+    void PutCue(const T_Cue& c) {
+        ASSERT_EQ(StoreCue(&c, &ControlBlock), 0u);
+        ClearChans(ControlBlock.pChans);
+    }
+    // The show after one pass through ALQ text.
+    std::string RoundTrip() {
+        CapturedReports reports;
+        WriteAndRead("limits.alq");
+        reportLines = reports.All();
+        return DumpShow(ControlBlock);
+    }
+    std::string reportLines;
+};
+
+TEST_F(AlqFormatLimits, FirstPartsComeBackBlockingWithBlockedLevels) {
+    T_Cue c = Cue(10, 1, E_partNone);
+    c.eQMode = E_QTracking;
+    Chan(1 * 256 + 1, 255, 0x11);
+    PutCue(c);
+    std::string show = RoundTrip();
+    EXPECT_NE(show.find("cue 10 page=1 part=1 mode=1 "), std::string::npos) << show;
+    EXPECT_NE(show.find("chan 1.1 level=255 flags=0x13"), std::string::npos) << show;
+}
+
+TEST_F(AlqFormatLimits, LevelsAndCurvePointsPassThroughWholePercent) {
+    Chan(2 * 256 + 1, 100, 0x13); // 39.2 % -> 39 % -> 99
+    PutCue(Cue(10, 1, E_partNone));
+    T_Profile p = DefProfile;
+    p.uNumber = 4;
+    p.Used[100 / 16] |= 1u << (100 % 16); // input 100 = 39.2 %
+    p.aiCurve[100] = 200;                 // 78.4 %
+    ASSERT_EQ(StoreProfile(&p, &ControlBlock), 0u);
+    std::string show = RoundTrip();
+    EXPECT_NE(show.find("chan 2.1 level=99 flags=0x13"), std::string::npos) << show;
+    EXPECT_NE(show.find("profile 4 text=''\n    99@199\n"), std::string::npos) << show;
+}
+
+TEST_F(AlqFormatLimits, EffectStepChannelsComeBackAsControlChannels) {
+    T_FxHead h = DefFxHead;
+    h.uNumber = 2;
+    ASSERT_EQ(StoreFxHead(&h, &ControlBlock), 0u);
+    T_FxStep s = DefStep;
+    s.uStep = 1;
+    Chan(7 * 256 + 1, 255, 0x11);
+    ASSERT_EQ(StoreFxStep(2, &s, &ControlBlock), 0u);
+    std::string show = RoundTrip();
+    EXPECT_NE(show.find("fxstep 1 "), std::string::npos) << show;
+    EXPECT_NE(show.find("chan 7.1 level=255 flags=0x01"), std::string::npos) << show;
+}
+
+TEST_F(AlqFormatLimits, EffectZeroIsReportedUnused) {
+    T_FxHead h = DefFxHead;
+    h.uNumber = 0;
+    ASSERT_EQ(StoreFxHead(&h, &ControlBlock), 0u);
+    std::string show = RoundTrip();
+    EXPECT_EQ(show.find("fxhead"), std::string::npos) << show;
+    EXPECT_NE(reportLines.find("8866-I"), std::string::npos) << reportLines;
+}
+
+TEST_F(AlqFormatLimits, MultiplexedDimmersAreNotWritten) {
+    constexpr uint16_t K = U16_NOT_GIVEN;
+    SetDimmer(&ControlBlock.pDimmers[0], 5, K, K, K, K, K, K, K, DIM_MUX);
+    SetDimmer(&ControlBlock.pDimmers[0], 6, K, K, K, K, K, K, K, K);
+    std::string show = RoundTrip();
+    EXPECT_EQ(show.find("dimmer 5 "), std::string::npos) << show;
+    EXPECT_NE(show.find("dimmer 6 "), std::string::npos) << show;
+}
+
+TEST_F(AlqFormatLimits, CueFieldsThatComeBackChanged) {
+    T_Cue a = Cue(10, 1, E_partNone);
+    a.uProfileUp = 3; // "$$Profile 3 0" is written "$$Profile 3"
+    a.timeUp = 50;    // an up time alone stands for both
+    std::strcpy(a.sText, "Storm! then calm");
+    PutCue(a);
+    // Parts that came as 3 then 1 come back with the lowest part first.
+    PutCue(Cue(20, 3, E_partFirst));
+    PutCue(Cue(20, 1, E_partOther));
+    std::string show = RoundTrip();
+    EXPECT_NE(show.find("cue 10 page=1 part=1 mode=1 fx=65534 follow=4294967294 up=50 down=50 "),
+              std::string::npos)
+        << show;
+    EXPECT_NE(show.find("profup=3 profdown=3 "), std::string::npos) << show;
+    EXPECT_NE(show.find("text='Storm'"), std::string::npos) << show;
+    EXPECT_NE(show.find("cue 20 page=1 part=1 mode=1 "), std::string::npos) << show;
+    EXPECT_NE(show.find("partstat=1 text=''\ncue 20 page=1 part=3 "), std::string::npos) << show;
+}
+
+TEST_F(AlqFormatLimits, EffectHeadAndProfileFieldsWithoutALine) {
+    T_FxHead h = DefFxHead; // levels and times not given, no master or user mode
+    h.uNumber = 3;
+    ASSERT_EQ(StoreFxHead(&h, &ControlBlock), 0u);
+    T_Profile p = DefProfile;
+    p.uNumber = 5;
+    std::strcpy(p.sText, "Slow start");
+    ASSERT_EQ(StoreProfile(&p, &ControlBlock), 0u);
+    std::string show = RoundTrip();
+    // They come back with the values a new effect starts with.
+    EXPECT_NE(show.find("fxhead 3 level=0 mas=1 user=1 type=0 dir=0 high=100 low=0 step=1 in=1 "
+                        "dwell=1 out=1 "),
+              std::string::npos)
+        << show;
+    EXPECT_NE(show.find("profile 5 text=''"), std::string::npos) << show;
 }
 
 } // namespace
