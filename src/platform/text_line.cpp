@@ -2,7 +2,8 @@
 
 namespace quillary {
 
-bool ReadTextLine(FILE* file, char* buf, std::size_t size) {
+bool ReadTextLine(FILE* file, char* buf, std::size_t size, std::size_t* pLength) {
+    if (pLength != nullptr) *pLength = 0;
     if (size == 0) return false;
     std::size_t n = 0;
     while (n + 1 < size) {
@@ -20,6 +21,7 @@ bool ReadTextLine(FILE* file, char* buf, std::size_t size) {
         if (c == '\n') break;
     }
     buf[n] = '\0';
+    if (pLength != nullptr) *pLength = n;
     return n > 0;
 }
 

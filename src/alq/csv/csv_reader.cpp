@@ -46,15 +46,17 @@ int ReadRows(const std::string& set, T_CsvFile file, uint16_t code, T_Control* p
     char row[CSV_ROW_SIZE];
     unsigned line = 1;
     bool bHeader = true;
-    while (!bGlobalBreak && quillary::ReadTextLine(fp.get(), row, sizeof row)) {
+    std::size_t stored = 0;
+    while (!bGlobalBreak && quillary::ReadTextLine(fp.get(), row, sizeof row, &stored)) {
+        const std::size_t len = std::strlen(row);
         if (!bHeader) {
-            // Reports carry the line within this file.
+            // Reports carry the line within this file. A row holding a NUL
+            // byte is refused whole rather than read up to the NUL.
             pCtrl->uSourceLine = static_cast<uint32_t>(line);
-            if (!decode(row)) Exception(pCtrl, code, Detail(row).c_str());
+            if (len != stored || !decode(row)) Exception(pCtrl, code, Detail(row).c_str());
         }
         bHeader = false;
-        const std::size_t len = std::strlen(row);
-        if (len > 0 && row[len - 1] == '\n') ++line;
+        if (stored > 0 && row[stored - 1] == '\n') ++line;
     }
     pCtrl->uSourceLine = 0;
     if (std::ferror(fp.get())) {
