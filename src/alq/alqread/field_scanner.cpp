@@ -2,6 +2,7 @@
 #include "alq/alqread/field_scanner.h"
 #include "alq/alqread/reader_reports.h"
 #include "alq/core/diagnostics.h"
+#include "alq/core/engine_globals.h"
 
 #include <algorithm>
 #include <cctype>
@@ -202,6 +203,8 @@ T_KeyCode GetKeyCode(T_Control* pControl) {
         }
         return K_NOTFOUND;
     }
+    // A read cut short by the user's break is no file error.
+    if (bGlobalBreak) return K_EXIT;
     if (std::ferror(pControl->pSourceFile))
         quillary::AlqReport(pControl, ErrFILE_ERR, "");
     else
