@@ -16,7 +16,7 @@
 namespace {
 
 using ksftest::Entry;
-using ksftest::HeaderSpec;
+using ksftest::HeaderLayout;
 using ksftest::TempDir;
 using quillary::GetU16;
 using quillary::GetU32;
@@ -90,13 +90,13 @@ TEST(KsfHeaders, WrittenRegionHasItsByteLayoutAndReadsBack) {
 
 struct BadHeader {
     const char* fault;
-    HeaderSpec spec;
+    HeaderLayout layout;
     int cut; // bytes cut from the end, 0 = whole
     int expected;
 };
 
-HeaderSpec With(void (*spoil)(HeaderSpec&)) {
-    HeaderSpec s;
+HeaderLayout With(void (*spoil)(HeaderLayout&)) {
+    HeaderLayout s;
     s.entries = AllSlots();
     spoil(s);
     return s;
@@ -107,7 +107,7 @@ class KsfBadHeader : public testing::TestWithParam<BadHeader> {};
 TEST_P(KsfBadHeader, FailsWithItsOwnCode) {
     ksftest::FakeBridge bridge;
     const auto& c = GetParam();
-    auto bytes = ksftest::HeaderRegion(c.spec);
+    auto bytes = ksftest::HeaderRegion(c.layout);
     bytes.resize(bytes.size() - c.cut);
     std::memset(SdRdWr.eusSectionData, 0xEE, sizeof SdRdWr.eusSectionData);
     std::uint16_t n = 0xBEEF;
@@ -122,32 +122,33 @@ TEST_P(KsfBadHeader, FailsWithItsOwnCode) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, KsfBadHeader,
     testing::Values(
-        BadHeader{"checksum_one_high", With([](HeaderSpec& s) { s.checksumDelta = 1; }), 0,
+        BadHeader{"checksum_one_high", With([](HeaderLayout& s) { s.checksumDelta = 1; }), 0,
                   EUS_ERR_HEADER_CHK},
-        BadHeader{"checksum_one_low", With([](HeaderSpec& s) { s.checksumDelta = -1; }), 0,
+        BadHeader{"checksum_one_low", With([](HeaderLayout& s) { s.checksumDelta = -1; }), 0,
                   EUS_ERR_HEADER_CHK},
-        BadHeader{"file_type_101", With([](HeaderSpec& s) { s.fileType = 101; }), 0,
+        BadHeader{"file_type_101", With([](HeaderLayout& s) { s.fileType = 101; }), 0,
                   EUS_ERR_FILE_TYPE},
-        BadHeader{"config_marker_word", With([](HeaderSpec& s) {
+        BadHeader{"config_marker_word", With([](HeaderLayout& s) {
                       s.config = {0x10, 0x40, 0xFF, 0x80};
                   }),
                   0, EUS_ERR_CONFIG_TOKEN},
         BadHeader{"config_bits_11",
-                  With([](HeaderSpec& s) { s.config = {0x07, 0xC9, 1, 2, 3, 0xFF, 0x80}; }), 0,
+                  With([](HeaderLayout& s) { s.config = {0x07, 0xC9, 1, 2, 3, 0xFF, 0x80}; }), 0,
                   EUS_ERR_CONFIG_TOKEN},
         BadHeader{"config_token0_size4",
-                  With([](HeaderSpec& s) { s.config = {0x00, 0xA1, 0, 0, 0, 0, 0xFF, 0x80}; }), 0,
+                  With([](HeaderLayout& s) { s.config = {0x00, 0xA1, 0, 0, 0, 0, 0xFF, 0x80}; }), 0,
                   EUS_ERR_CONFIG_DATA},
         BadHeader{"config_token0_count2",
-                  With([](HeaderSpec& s) { s.config = {0x00, 0x92, 0, 0, 0, 0, 0xFF, 0x80}; }), 0,
+                  With([](HeaderLayout& s) { s.config = {0x00, 0x92, 0, 0, 0, 0, 0xFF, 0x80}; }), 0,
                   EUS_ERR_CONFIG_DATA},
-        BadHeader{"crc_word_missing", With([](HeaderSpec& s) { s.crcWord = 0x4011; }), 0,
+        BadHeader{"crc_word_missing", With([](HeaderLayout& s) { s.crcWord = 0x4011; }), 0,
                   EUS_ERR_HEADER_CRC_WORD},
-        BadHeader{"crc_wrong", With([](HeaderSpec& s) { s.crcDelta = 1; }), 0, EUS_ERR_HEADER_CRC},
-        BadHeader{"ends_inside_directory", With([](HeaderSpec&) {}), 30, EUS_ERR_TRUNCATED},
-        BadHeader{"ends_inside_crc", With([](HeaderSpec&) {}), 1, EUS_ERR_TRUNCATED},
-        BadHeader{"ends_inside_main_header", With([](HeaderSpec&) {}), 400, EUS_ERR_TRUNCATED},
-        BadHeader{"unterminated_config_string", With([](HeaderSpec& s) {
+        BadHeader{"crc_wrong", With([](HeaderLayout& s) { s.crcDelta = 1; }), 0,
+                  EUS_ERR_HEADER_CRC},
+        BadHeader{"ends_inside_directory", With([](HeaderLayout&) {}), 30, EUS_ERR_TRUNCATED},
+        BadHeader{"ends_inside_crc", With([](HeaderLayout&) {}), 1, EUS_ERR_TRUNCATED},
+        BadHeader{"ends_inside_main_header", With([](HeaderLayout&) {}), 400, EUS_ERR_TRUNCATED},
+        BadHeader{"unterminated_config_string", With([](HeaderLayout& s) {
                       s.config = {0x05, 0x80, 'a', 'b'};
                       s.entries.clear();
                   }),
@@ -155,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadHeader>& i) { return std::string(i.param.fault); });
 
 TEST(KsfHeaders, ConfigTokensOtherThanZeroArePassedOver) {
-    HeaderSpec s;
+    HeaderLayout s;
     s.entries = AllSlots();
     // Index 7, size 1, count 3; index 9 of size 0 with its string; token 0 = 0x1234.
     s.config = {0x07, 0x8B, 1, 2, 3, 0x09, 0x80, 'x', 'y', 0, 0x00, 0x91, 0x34, 0x12, 0xFF, 0x80};
@@ -169,7 +170,7 @@ TEST(KsfHeaders, ConfigTokensOtherThanZeroArePassedOver) {
 }
 
 TEST(KsfHeaders, EntriesArePlacedByTypeUnknownTypesSkippedLaterOnesWin) {
-    HeaderSpec s;
+    HeaderLayout s;
     s.entries = {Entry(0, 500, 600, 3), Entry(11, 900, 990), Entry(19, 610, 700),
                  Entry(40, 1, 0),       Entry(7, 1, 0),      Entry(0, 1000, 1100, 2)};
     std::uint16_t n = 0;
@@ -187,7 +188,7 @@ TEST(KsfHeaders, EntriesArePlacedByTypeUnknownTypesSkippedLaterOnesWin) {
 TEST(KsfHeaders, WithoutChannelPatchEveryIntensityIsOfferedAfterTheCrc) {
     ksftest::FakeBridge bridge;
     bridge.table = {5 * 256 + 1}; // channel 5 already known
-    HeaderSpec s;
+    HeaderLayout s;
     s.entries = {Entry(0), Entry(3)};
     std::uint16_t n = 0;
     ASSERT_EQ(LoadHeaders(ksftest::HeaderRegion(s), &n), EUS_OK);
@@ -204,7 +205,7 @@ TEST(KsfHeaders, WithoutChannelPatchEveryIntensityIsOfferedAfterTheCrc) {
 
 TEST(KsfHeaders, ChannelsToOfferNeedABridge) {
     eusSetChanBridge(nullptr);
-    HeaderSpec s;
+    HeaderLayout s;
     s.entries = {Entry(0)};
     std::uint16_t n = 0;
     EXPECT_EQ(LoadHeaders(ksftest::HeaderRegion(s), &n), EUS_ERR_NO_BRIDGE);

@@ -34,18 +34,18 @@ std::vector<std::uint8_t> Entry(std::uint16_t Type, std::uint32_t Start, std::ui
     return Bytes{}.u16(Version).u16(Type).u16(0).u16(0).u16(0).u16(0).u32(Start).u32(End).v;
 }
 
-std::vector<std::uint8_t> HeaderRegion(const HeaderSpec& Spec) {
+std::vector<std::uint8_t> HeaderRegion(const HeaderLayout& Layout) {
     Bytes b;
-    b.u32(Spec.fileType).u32(1).text("KELMAR  ").text("Quillary").text("v2.4    ");
-    b.u32(static_cast<std::uint32_t>(Spec.entries.size()));
+    b.u32(Layout.fileType).u32(1).text("KELMAR  ").text("Quillary").text("v2.4    ");
+    b.u32(static_cast<std::uint32_t>(Layout.entries.size()));
     b.u8(44).u8(3).u8(7).u8(0).u8(0).u8(0);
     b.v.resize(62, 0);
-    b.u16(static_cast<std::uint16_t>(bdCalcChk(0, b.v.data(), 62) + Spec.checksumDelta));
-    b.add(Spec.config);
-    for (const auto& e : Spec.entries) b.add(e);
-    b.u16(Spec.crcWord);
-    b.u16(
-        static_cast<std::uint16_t>(bdCalcCrc(b.v.data(), b.v.size(), bdRstCrc()) + Spec.crcDelta));
+    b.u16(static_cast<std::uint16_t>(bdCalcChk(0, b.v.data(), 62) + Layout.checksumDelta));
+    b.add(Layout.config);
+    for (const auto& e : Layout.entries) b.add(e);
+    b.u16(Layout.crcWord);
+    b.u16(static_cast<std::uint16_t>(bdCalcCrc(b.v.data(), b.v.size(), bdRstCrc()) +
+                                     Layout.crcDelta));
     return b.v;
 }
 

@@ -23,7 +23,7 @@ std::vector<std::uint8_t> Entry(std::uint16_t Type, std::uint32_t Start = 1, std
                                 std::uint16_t Version = 1);
 
 // A header region; each field may be spoilt to give one fault.
-struct HeaderSpec {
+struct HeaderLayout {
     std::uint32_t fileType = 100;
     int checksumDelta = 0;
     std::vector<std::uint8_t> config = {0x00, 0x91, 0x00, 0x00, 0xFF, 0x80};
@@ -31,7 +31,7 @@ struct HeaderSpec {
     std::uint16_t crcWord = 0x4010;
     int crcDelta = 0;
 };
-std::vector<std::uint8_t> HeaderRegion(const HeaderSpec& Spec);
+std::vector<std::uint8_t> HeaderRegion(const HeaderLayout& Layout);
 
 // A private directory for one test's files, removed with its files.
 class TempDir {
