@@ -36,7 +36,7 @@ run: build
 	@set=$$(ls -d $(OUT)/*.csv | head -n 1); \
 	  echo "== quillary-cli -oa '$$set' $(OUT)/back.alq"; \
 	  $(CLI) -oa "$$set" $(OUT)/back.alq
-	@echo "== written: $$(cd $(OUT) && ls -d *)"
+	@echo "== written in $(OUT): $$(cd $(OUT) && ls -d * | tr "\n" " ")"
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
