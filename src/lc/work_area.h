@@ -5,6 +5,8 @@
 // point into the one instance, SdRdWr.
 #pragma once
 
+#include "platform/file_ptr.h"
+
 #include "lc/disk_headers.h"
 #include "lc/lc_records.h"
 
@@ -146,10 +148,7 @@ union DISK_STORE_BUF {
 
 namespace quillary {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using CFile = std::unique_ptr<std::FILE, FileCloser>;
+using CFile = FilePtr;
 
 } // namespace quillary
 

@@ -38,6 +38,18 @@ T_Cue* OpenCue(T_Control* pControl) {
     return item ? &item->Cue : nullptr;
 }
 
+// A cue starts an effect or a macro, never both: reads the number into
+// `field` unless `other` is already set.
+uint16_t CueStarts(T_Control* pControl, uint16_t T_Cue::*field, uint16_t T_Cue::*other) {
+    T_Cue* pCue = OpenCue(pControl);
+    if (pCue == nullptr) return E_statFatal;
+    if (pCue->*other != U16_NONE) return Report(pControl, ErrCUEMACROFX, pControl->pLastStr);
+    uint16_t n = 0;
+    if (uint16_t rc = quillary::ReadRanged(pControl, 1, REFERENCE_MAX, &n)) return rc;
+    pCue->*field = n;
+    return 0;
+}
+
 // The part's own values go back to their start values; number, page, the
 // delays and the part status carry over to the next part.
 void ResetForNextPart(T_Cue* pCue) {
@@ -237,23 +249,11 @@ uint16_t CueText(T_Control* pControl) {
 }
 
 uint16_t CueEffect(T_Control* pControl) {
-    T_Cue* pCue = OpenCue(pControl);
-    if (pCue == nullptr) return E_statFatal;
-    if (pCue->uMacro != U16_NONE) return Report(pControl, ErrCUEMACROFX, pControl->pLastStr);
-    uint16_t n = 0;
-    if (uint16_t rc = quillary::ReadRanged(pControl, 1, REFERENCE_MAX, &n)) return rc;
-    pCue->uEffect = n;
-    return 0;
+    return CueStarts(pControl, &T_Cue::uEffect, &T_Cue::uMacro);
 }
 
 uint16_t CueMacro(T_Control* pControl) {
-    T_Cue* pCue = OpenCue(pControl);
-    if (pCue == nullptr) return E_statFatal;
-    if (pCue->uEffect != U16_NONE) return Report(pControl, ErrCUEMACROFX, pControl->pLastStr);
-    uint16_t n = 0;
-    if (uint16_t rc = quillary::ReadRanged(pControl, 1, REFERENCE_MAX, &n)) return rc;
-    pCue->uMacro = n;
-    return 0;
+    return CueStarts(pControl, &T_Cue::uMacro, &T_Cue::uEffect);
 }
 
 uint16_t CueProfile(T_Control* pControl) {

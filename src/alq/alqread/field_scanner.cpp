@@ -139,6 +139,18 @@ void CopyField(char* sBuf, uint16_t uBufSize, const char* field) {
     sBuf[n] = '\0';
 }
 
+// Takes the next field up to one of `delimiters`: empties sBuf, notes the
+// field and its type in the control block; null when the record has no more.
+char* TakeField(T_Control* pControl, char* sBuf, uint16_t uBufSize, const char* delimiters) {
+    if (uBufSize != 0) sBuf[0] = '\0';
+    pControl->etypeData = E_typeNull;
+    char* field = NextToken(delimiters);
+    if (field == nullptr) return nullptr;
+    pControl->pLastStr = field;
+    pControl->etypeData = WhatType(field);
+    return field;
+}
+
 } // namespace
 
 namespace quillary {
@@ -250,12 +262,8 @@ uint16_t HexVal(const char* ss) {
 }
 
 T_Type GetFldStr(T_Control* pControl, char* sBuf, uint16_t uBufSize) {
-    if (uBufSize != 0) sBuf[0] = '\0';
-    pControl->etypeData = E_typeNull;
-    char* field = NextToken(sDelimiters);
+    char* field = TakeField(pControl, sBuf, uBufSize, sDelimiters);
     if (field == nullptr) return E_typeNull;
-    pControl->pLastStr = field;
-    pControl->etypeData = WhatType(field);
     if (pControl->etypeData == E_typeCmt) return E_typeNull;
     if (pControl->etypeData == E_typeBad) {
         quillary::AlqReport(pControl, ErrHIGH_BIT, field);
@@ -334,12 +342,8 @@ T_Type GetFldTime(T_Control* pControl, uint32_t* puVal) {
 }
 
 T_Type GetFldText(T_Control* pControl, char* sBuf, uint16_t uBufSize) {
-    if (uBufSize != 0) sBuf[0] = '\0';
-    pControl->etypeData = E_typeNull;
-    char* text = NextToken(sTxtDelimiters);
+    char* text = TakeField(pControl, sBuf, uBufSize, sTxtDelimiters);
     if (text == nullptr) return E_typeNull;
-    pControl->pLastStr = text;
-    pControl->etypeData = WhatType(text);
     CopyField(sBuf, uBufSize, text);
     if (uBufSize != 0) {
         std::size_t n = std::strlen(sBuf);

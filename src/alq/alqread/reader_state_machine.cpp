@@ -24,6 +24,7 @@
 #include "alq/core/str_printf.h"
 #include "alq/core/utilities.h"
 #include "alq/store/control_block.h"
+#include "platform/file_ptr.h"
 
 #include <array>
 #include <cstdio>
@@ -257,10 +258,6 @@ void CountKey(T_Control* pControl, uint16_t key) {
     }
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-
 // The part of a path after its last '/'.
 const char* BaseName(const char* path) {
     const char* slash = std::strrchr(path, '/');
@@ -282,7 +279,7 @@ uint16_t ReadAlqFile(const char* InputName, T_Control* Cntrlp) {
         Diagnostic(0, __FILE__, __LINE__, ShGetMessage("InsuffMem"), nullptr, 0);
         return E_statFatal;
     }
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(InputName, "rb"));
+    quillary::FilePtr file(std::fopen(InputName, "rb"));
     if (!file) {
         std::string line = quillary::StrPrintf("%s '%s'\n", ShGetMessage("NoOpen"), InputName);
         Message(0, line.c_str());

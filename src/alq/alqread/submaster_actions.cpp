@@ -53,6 +53,16 @@ template <typename Apply> uint16_t SubSetting(T_Control* pControl, Apply apply) 
     return 0;
 }
 
+// The number of an effect or macro the submaster loads, 1..max, into `field`.
+uint16_t SubReference(T_Control* pControl, uint16_t T_Sub::*field, uint16_t max) {
+    T_Sub* pSub = OpenSub(pControl);
+    if (pSub == nullptr) return E_statFatal;
+    uint16_t n = 0;
+    if (uint16_t rc = quillary::ReadRanged(pControl, 1, max, &n)) return rc;
+    pSub->*field = n;
+    return 0;
+}
+
 } // namespace
 
 uint16_t SubNew(T_Control* pControl) {
@@ -118,12 +128,7 @@ uint16_t SubBumpQuick(T_Control* pControl) {
 }
 
 uint16_t SubLoadEffect(T_Control* pControl) {
-    T_Sub* pSub = OpenSub(pControl);
-    if (pSub == nullptr) return E_statFatal;
-    uint16_t n = 0;
-    if (uint16_t rc = quillary::ReadRanged(pControl, 1, EFFECT_MAX, &n)) return rc;
-    pSub->uEffect = n;
-    return 0;
+    return SubReference(pControl, &T_Sub::uEffect, EFFECT_MAX);
 }
 
 uint16_t SubLoadGroup(T_Control* pControl) {
@@ -138,12 +143,7 @@ uint16_t SubLoadGroup(T_Control* pControl) {
 
 // The macro a submaster runs; the ALQ writer writes it, so it is read back.
 uint16_t SubMacro(T_Control* pControl) {
-    T_Sub* pSub = OpenSub(pControl);
-    if (pSub == nullptr) return E_statFatal;
-    uint16_t n = 0;
-    if (uint16_t rc = quillary::ReadRanged(pControl, 1, MACRO_MAX, &n)) return rc;
-    pSub->uMacro = n;
-    return 0;
+    return SubReference(pControl, &T_Sub::uMacro, MACRO_MAX);
 }
 
 uint16_t SubDone(T_Control* pControl) {

@@ -11,6 +11,7 @@
 #include "alq/store/control_block.h"
 #include "alq/store/level_tracking.h"
 #include "alq/store/store_files.h"
+#include "platform/file_ptr.h"
 
 #include <cstdio>
 #include <functional>
@@ -59,12 +60,6 @@ const Section Sections[] = {
     {0x01, "RecCues", CueAlqOutput},     {0x02, "RecGroups", GroupAlqOutput},
     {0x04, "RecSubs", SubAlqOutput},     {0x08, "RecEffects", EffectAlqOutput},
     {0x00, "RecMacros", MacroAlqOutput}, {0x20, "RecProfiles", ProfileAlqOutput},
-};
-
-struct FileCloser {
-    void operator()(FILE* f) const {
-        if (f != stdout) std::fclose(f);
-    }
 };
 
 } // namespace
@@ -130,7 +125,7 @@ uint32_t ProfileAlqOutput(AlqTextOut& out, T_Control* pControl) {
 
 int AlqOutput(T_Control* pControl, const char* fname, uint16_t Options) {
     std::string name = fname ? fname : "";
-    std::unique_ptr<FILE, FileCloser> fp(name.empty() ? stdout : std::fopen(name.c_str(), "wb"));
+    quillary::FilePtr fp(name.empty() ? stdout : std::fopen(name.c_str(), "wb"));
     if (!fp) return Exception(pControl, ErrOUTPUT, name.c_str());
     AlqTextOut out(fp.get());
 

@@ -26,6 +26,8 @@
 // (attribute 5); effect modes are names from the tables below.
 #pragma once
 
+#include "platform/file_ptr.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -65,11 +67,8 @@ extern const char* const DirnNames[DIRN_COUNT];
 
 namespace quillary {
 
-struct CsvFileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
 // An open file of a set, closed when it goes.
-using CsvFilePtr = std::unique_ptr<FILE, CsvFileCloser>;
+using CsvFilePtr = FilePtr;
 
 // The show title made into one file name: '/', '\' and control characters
 // become '_', blanks around it are dropped, and "", "." and ".." give "" (no
