@@ -4,7 +4,7 @@
 // the store.
 #pragma once
 
-#include "alq/store/show_items.h"
+#include "alq/core/show_items.h"
 
 #include <string>
 

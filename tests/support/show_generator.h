@@ -3,7 +3,7 @@
 // first cue parts blocking, effect-step channels as control channels).
 #pragma once
 
-#include "alq/store/show_items.h"
+#include "alq/core/show_items.h"
 
 namespace quillary::test {
 

@@ -1,7 +1,7 @@
 // The ALQ text reader: "Ascii Light Cues" files into the show store.
 #pragma once
 
-#include "alq/store/show_items.h"
+#include "alq/core/show_items.h"
 
 #include <cstdint>
 

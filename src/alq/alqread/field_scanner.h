@@ -22,7 +22,7 @@
 #pragma once
 
 #include "alq/alqread/key_codes.h"
-#include "alq/store/show_items.h"
+#include "alq/core/show_items.h"
 
 #include <cstdint>
 #include <optional>

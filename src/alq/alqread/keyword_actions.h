@@ -3,7 +3,7 @@
 // 0 (E_statOK), 1 (E_statExcept) or 2 (E_statFatal, the reading ends).
 #pragma once
 
-#include "alq/store/show_items.h"
+#include "alq/core/show_items.h"
 
 #include <cstdint>
 

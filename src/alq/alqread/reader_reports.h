@@ -4,7 +4,7 @@
 // machine carried on (a read error, say, closes the open item with 0).
 #pragma once
 
-#include "alq/store/show_items.h"
+#include "alq/core/show_items.h"
 
 #include <cstdint>
 

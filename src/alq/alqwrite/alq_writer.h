@@ -6,7 +6,7 @@
 #pragma once
 
 #include "alq/alqwrite/alq_text_out.h"
-#include "alq/store/show_items.h"
+#include "alq/core/show_items.h"
 
 #include <cstdint>
 

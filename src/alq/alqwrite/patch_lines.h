@@ -4,7 +4,7 @@
 #pragma once
 
 #include "alq/alqwrite/alq_text_out.h"
-#include "alq/store/show_items.h"
+#include "alq/core/show_items.h"
 
 void OutDimmers(quillary::AlqTextOut& out, const T_Dimmer* pDimmer, uint16_t uPage);
 void OutDimmerXtras(quillary::AlqTextOut& out, const T_Dimmer* pDimmer, uint16_t uPage);

@@ -4,7 +4,7 @@
 // when a log file is open, into it.
 #pragma once
 
-#include "alq/store/show_items.h"
+#include "alq/core/show_items.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Globals of the conversion engine.
 #pragma once
 
-#include "alq/store/show_items.h"
+#include "alq/core/show_items.h"
 
 #include <cstdint>
 

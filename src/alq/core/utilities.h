@@ -2,7 +2,7 @@
 // conversion, the dimmer patch list, a millisecond clock and the progress line.
 #pragma once
 
-#include "alq/store/show_items.h"
+#include "alq/core/show_items.h"
 
 #include <cstdint>
 #include <functional>

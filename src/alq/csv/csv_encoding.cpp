@@ -3,7 +3,7 @@
 #include "alq/core/str_printf.h"
 #include "alq/core/tenths_text.h"
 #include "alq/csv/csv_set.h"
-#include "alq/store/show_items.h"
+#include "alq/core/show_items.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "alq/store/chan_list.h"
-#include "alq/store/show_items.h"
+#include "alq/core/show_items.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "alq/csv/csv_set.h"
 
-#include "alq/store/show_items.h"
+#include "alq/core/show_items.h"
 #include "platform/paths.h"
 
 #include <cstring>

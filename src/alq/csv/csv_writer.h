@@ -8,7 +8,7 @@
 #pragma once
 
 #include "alq/csv/csv_set.h"
-#include "alq/store/show_items.h"
+#include "alq/core/show_items.h"
 #include "alq/store/store_files.h"
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // The conversion driver: one input file into one output file.
 #pragma once
 
+#include "alq/core/show_items.h"
+
 #include <cstdint>
 #include <string>
 
@@ -10,15 +12,6 @@ enum E_SH_FORMAT : uint32_t {
     SH_FORMAT_CSV = 2,
     SH_FORMAT_INVALID = 3,
 };
-
-// Item-selection mask.
-constexpr uint16_t OPT_CUES = 0x01;
-constexpr uint16_t OPT_GROUPS = 0x02;
-constexpr uint16_t OPT_SUBS = 0x04;
-constexpr uint16_t OPT_EFFECTS = 0x08;
-constexpr uint16_t OPT_PATCH = 0x10;
-constexpr uint16_t OPT_PROFILES = 0x20;
-constexpr uint16_t OPT_ALL = 0x3F;
 
 // Engine start-up: sorts the keyword table and loads "quillary.msg" from the
 // directory of ExePath.

@@ -1,7 +1,7 @@
 // Setting up and releasing the conversion control block.
 #pragma once
 
-#include "alq/store/show_items.h"
+#include "alq/core/show_items.h"
 
 #include <cstdint>
 

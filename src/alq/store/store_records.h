@@ -3,7 +3,7 @@
 // files read alike whatever the host and whatever its struct layout.
 #pragma once
 
-#include "alq/store/show_items.h"
+#include "alq/core/show_items.h"
 
 #include <cstdint>
 #include <vector>

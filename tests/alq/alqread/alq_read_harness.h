@@ -8,7 +8,7 @@
 #include "alq/core/engine_globals.h"
 #include "alq/store/chan_list.h"
 #include "alq/store/control_block.h"
-#include "alq/store/show_items.h"
+#include "alq/core/show_items.h"
 #include "alq/store/store_files.h"
 #include "support/test_support.h"
 

@@ -279,6 +279,16 @@ struct T_Dimmer {
 };
 constexpr unsigned DIMMER_STORED_SIZE = 23;
 
+// Item-selection mask of a conversion: which kinds a writer writes. Macros
+// are not selected by the mask.
+constexpr uint16_t OPT_CUES = 0x01;
+constexpr uint16_t OPT_GROUPS = 0x02;
+constexpr uint16_t OPT_SUBS = 0x04;
+constexpr uint16_t OPT_EFFECTS = 0x08;
+constexpr uint16_t OPT_PATCH = 0x10;
+constexpr uint16_t OPT_PROFILES = 0x20;
+constexpr uint16_t OPT_ALL = 0x3F;
+
 struct T_Chans; // channel level list
 
 // The conversion control block: cleared and filled by every reader, read by
