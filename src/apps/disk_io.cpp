@@ -1,7 +1,7 @@
 #include "apps/disk_io.h"
 
-#include "apps/le_bytes.h"
 #include "drvs/crc16.h"
+#include "platform/le_bytes.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,32 +3,46 @@
 #include "apps/chan_bridge.h"
 #include "apps/disk_io.h"
 #include "apps/eus_result.h"
-#include "apps/le_bytes.h"
 #include "drvs/checksum.h"
 #include "drvs/crc16.h"
 #include "drvs/header_date.h"
 #include "lc/work_area.h"
+#include "platform/le_bytes.h"
 
 #include <cstring>
 
-const std::uint8_t SectToDsk[EUS_SECTIONS] = {0, 1,  2,  3,  4,  5,  6,  7, 8,
-                                              9, 19, 20, 21, 22, 23, 24, 32};
+constexpr std::uint8_t SectToDsk[EUS_SECTIONS] = {
+    EUS_SECT_CUES,       EUS_SECT_SUBS,      EUS_SECT_EFFECTS, EUS_SECT_PATCH,
+    EUS_SECT_SETUP,      EUS_SECT_ERR_LOG,   EUS_SECT_MACROS,  EUS_SECT_CHAN_PAT,
+    EUS_SECT_FIXTURES,   EUS_SECT_ATC_PAGES, EUS_SECT_GROUPS,  EUS_SECT_LAWS,
+    EUS_SECT_CONSOLE_21, EUS_SECT_SHOW,      EUS_SECT_NOTES,   EUS_SECT_EVENTS,
+    EUS_SECT_CONSOLE_32,
+};
 
-const std::uint8_t DskToSect[EUS_STRUCT_TYPES] = {
-    0,   1,   2,  3,  4,  5,  6,  7,  8,   9,   255, 255, 255, 255, 255, 255, 255,
-    255, 255, 10, 11, 12, 13, 14, 15, 255, 255, 255, 255, 255, 255, 255, 16};
+namespace {
+
+constexpr std::array<std::uint8_t, EUS_STRUCT_TYPES> SlotOfEachType() {
+    std::array<std::uint8_t, EUS_STRUCT_TYPES> slots{};
+    slots.fill(EUS_NO_SLOT);
+    for (int slot = 0; slot < EUS_SECTIONS; ++slot) {
+        slots[SectToDsk[slot]] = static_cast<std::uint8_t>(slot);
+    }
+    return slots;
+}
+
+} // namespace
+
+constinit const std::array<std::uint8_t, EUS_STRUCT_TYPES> DskToSect = SlotOfEachType();
 
 const std::uint16_t eusSlotVersion[EUS_SECTIONS] = {3, 3, 4, 3, 4, 4, 2, 1, 1,
                                                     4, 2, 1, 4, 2, 4, 4, 4};
 
 namespace {
 
-constexpr std::uint16_t kConfigToken0 = 0x9100; // row 0, size 2, count 1
+// ConfigData is the one u16 of configuration token 0.
+constexpr std::uint8_t kConfigDataIndex = 0;
+constexpr std::uint16_t kConfigDataToken = eusDataToken(2, 1, kConfigDataIndex);
 constexpr int kChannels = LC_CHANNELS;
-
-bool IsDataToken(std::uint16_t Word) {
-    return (Word & 0xC000) == 0x8000;
-}
 
 } // namespace
 
@@ -122,7 +136,7 @@ int eusSaveHeaderData(std::uint8_t Write, std::uint32_t* Size, std::uint16_t* Cr
     std::uint8_t header[EUS_MAIN_HEADER_BYTES];
     quillary::EncodeMainHeader(SdRdWr.eusFHdr, header);
     int rc = out.Put(header, sizeof header);
-    if (rc == EUS_OK) rc = out.PutU16(kConfigToken0);
+    if (rc == EUS_OK) rc = out.PutU16(kConfigDataToken);
     if (rc == EUS_OK) rc = out.PutU16(SdRdWr.eusdStb.uConfig.ConfigData[0]);
     if (rc == EUS_OK) rc = out.PutU16(EUS_CONFIG_END);
     for (int slot = 0; slot < EUS_SECTIONS && rc == EUS_OK; ++slot) {
@@ -153,16 +167,15 @@ int ReadConfigTokens(std::uint16_t* ConfigData, std::uint16_t* Crc) {
     for (;;) {
         std::uint16_t word = 0;
         if (const int rc = ReadU16(&word, Crc); rc != EUS_OK) return rc;
-        if (!IsDataToken(word)) return EUS_ERR_CONFIG_TOKEN;
-        const int index = word & 0xFF;
-        const int size = (word >> 11) & 7;
-        const int count = (word >> 8) & 7;
-        if (index == 0xFF) return EUS_OK;
-        if (index == 0) {
-            if (size != 2 || count != 1) return EUS_ERR_CONFIG_DATA;
+        const EUS_TOKEN token = eusDecodeToken(word);
+        if (token.Kind != EUS_TOKEN_DATA) return EUS_ERR_CONFIG_TOKEN;
+        if (token.Index == EUS_CONFIG_END_INDEX) return EUS_OK;
+        const int length = token.Size * token.Count;
+        if (token.Index == kConfigDataIndex) {
+            if (token.Size != 2 || token.Count != 1) return EUS_ERR_CONFIG_DATA;
             if (const int rc = ReadU16(ConfigData, Crc); rc != EUS_OK) return rc;
-        } else if (size * count != 0) {
-            if (const int rc = eusRdBlk(nullptr, Crc, size * count); rc != EUS_OK) return rc;
+        } else if (length != 0) {
+            if (const int rc = eusRdBlk(nullptr, Crc, length); rc != EUS_OK) return rc;
         } else {
             // A byte string up to and including its NUL.
             std::uint8_t byte = 0;
@@ -210,7 +223,7 @@ int eusLoadHeaders(std::uint16_t hApp, std::uint16_t* pNumSections) {
         quillary::DecodeSectionHeader(entry, e);
         if (e.SectionType >= EUS_STRUCT_TYPES || DskToSect[e.SectionType] == EUS_NO_SLOT) continue;
         directory[DskToSect[e.SectionType]] = e;
-        if (e.SectionType == 7) chanPatOnDisk = true;
+        if (e.SectionType == EUS_SECT_CHAN_PAT) chanPatOnDisk = true;
     }
 
     std::uint16_t marker = 0;

@@ -36,21 +36,24 @@
 // 0x4010 word.
 #pragma once
 
+#include "apps/ksf_format.h"
 #include "lc/disk_headers.h"
 
+#include <array>
 #include <cstdint>
 
 inline constexpr std::uint32_t EUS_FILE_TYPE = 100;
-inline constexpr std::uint16_t EUS_CRC_MARKER = 0x4010;
-inline constexpr std::uint16_t EUS_CONFIG_END = 0x80FF;
+inline constexpr std::uint16_t EUS_CRC_MARKER = eusMarkerToken(EUS_STRUCT_CRC);
+inline constexpr std::uint8_t EUS_CONFIG_END_INDEX = 0xFF;
+inline constexpr std::uint16_t EUS_CONFIG_END = eusDataToken(0, 0, EUS_CONFIG_END_INDEX);
 inline constexpr int EUS_MAIN_HEADER_BYTES = 64;
 inline constexpr int EUS_SECTION_HEADER_BYTES = 20;
 inline constexpr std::uint8_t EUS_NO_SLOT = 255;
 
-// Structure type of each directory slot, and the slot of each structure
-// type 0..32 (EUS_NO_SLOT for none).
+// Section type of each directory slot, and the slot of each structure type
+// 0..32 (EUS_NO_SLOT for a type that is no section).
 extern const std::uint8_t SectToDsk[EUS_SECTIONS];
-extern const std::uint8_t DskToSect[EUS_STRUCT_TYPES];
+extern const std::array<std::uint8_t, EUS_STRUCT_TYPES> DskToSect;
 // Section version put in each slot when a file is opened for writing.
 extern const std::uint16_t eusSlotVersion[EUS_SECTIONS];
 

@@ -39,15 +39,18 @@
 //                           4 u16 item + u16 value       item 0
 #pragma once
 
+#include "apps/ksf_format.h"
 #include "apps/section_reader.h"
 
 #include <cstdint>
 
+// Any byte a file gives may stand in Struct and Section, not only the types
+// this system names.
 struct EUS_TOKEN_CONTEXT {
-    std::uint8_t Struct;          // type of the structure the token belongs to
-    std::uint8_t Section;         // type of the section being read
+    std::uint8_t Struct;          // EUS_STRUCT of the structure the token belongs to
+    std::uint8_t Section;         // EUS_SECTION_TYPE of the section being read
     std::uint16_t SectionVersion; // its version
 };
 
-// Reads the value of data token Token (bit 15 set, bit 14 clear) from In.
-int eusReadTokData(const EUS_TOKEN_CONTEXT& Ctx, std::uint16_t Token, quillary::SectionReader& In);
+// Reads the value of data token Word (EUS_TOKEN_DATA) from In.
+int eusReadTokData(const EUS_TOKEN_CONTEXT& Ctx, std::uint16_t Word, quillary::SectionReader& In);

@@ -1,7 +1,11 @@
 #include "apps/token_tables.h"
 
 #include "lc/work_area.h"
+#include "platform/le_bytes.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -259,51 +263,55 @@ constinit const EUS_SEC_TOK_TABLE eusConfigTok[1] = {
 constinit const std::array<EUS_SEC_TOK_TABLE, EG_CFG_ROWS> eusSetBufV2Tok = MakeSetBufV2Tok();
 constinit const std::array<EUS_SEC_TOK_TABLE, 70> eusSetupTok = MakeSetupTok();
 
-constinit const EUS_SEC_TOK_TABLE* const eusTok[EUS_STRUCT_TYPES] = {
-    eusCueTok,    eusSubTok,   eusFxListTok,   eusPatchTok,   eusSetBufV2Tok.data(),
-    eusErrLogTok, eusMacroTok, eusChanPatTok,  eusFixtureTok, eusATCPagesTok,
-    nullptr,      nullptr,     eusSubExtraTok, eusFxStepTok,  eusGpNHTok,
-    nullptr,      nullptr,     eusCmdTok,      eusTextTok,    eusGroupTok,
-    eusLawTok,    nullptr,     eusShowTok,     eusNotesTok,   eusEventTok,
-    nullptr,      nullptr,     nullptr,        nullptr,       nullptr,
-    nullptr,      nullptr,     nullptr,
+namespace {
+
+struct TokenTables {
+    std::array<const EUS_SEC_TOK_TABLE*, EUS_STRUCT_TYPES> tok{};
+    std::array<std::uint16_t, EUS_STRUCT_TYPES> last{};
+
+    template <std::size_t N>
+    constexpr void Set(EUS_STRUCT Type, const EUS_SEC_TOK_TABLE (&Table)[N]) {
+        Set(Type, Table, N);
+    }
+    constexpr void Set(EUS_STRUCT Type, const EUS_SEC_TOK_TABLE* Table, std::size_t Rows) {
+        tok[Type] = Table;
+        last[Type] = static_cast<std::uint16_t>(Rows - 1);
+    }
 };
 
-constinit const std::uint16_t eusLastTok[EUS_STRUCT_TYPES] = {
-    19,
-    13,
-    28,
-    13,
-    EG_CFG_ROWS - 1,
-    5,
-    5,
-    0,
-    9,
-    4,
-    EUS_NO_TABLE,
-    EUS_NO_TABLE,
-    6,
-    19,
-    9,
-    EUS_NO_TABLE,
-    EUS_NO_TABLE,
-    6,
-    5,
-    3,
-    6,
-    EUS_NO_TABLE,
-    1,
-    0,
-    9,
-    EUS_NO_TABLE,
-    EUS_NO_TABLE,
-    EUS_NO_TABLE,
-    EUS_NO_TABLE,
-    EUS_NO_TABLE,
-    EUS_NO_TABLE,
-    EUS_NO_TABLE,
-    EUS_NO_TABLE,
-};
+// Types not set here have no table.
+constexpr TokenTables MakeTokenTables() {
+    TokenTables t;
+    t.last.fill(EUS_NO_TABLE);
+    t.Set(EUS_STRUCT_CUE, eusCueTok);
+    t.Set(EUS_STRUCT_SUB, eusSubTok);
+    t.Set(EUS_STRUCT_FX_LIST, eusFxListTok);
+    t.Set(EUS_STRUCT_PATCH, eusPatchTok);
+    t.Set(EUS_STRUCT_SETUP, eusSetBufV2Tok.data(), eusSetBufV2Tok.size());
+    t.Set(EUS_STRUCT_ERR_LOG, eusErrLogTok);
+    t.Set(EUS_STRUCT_MACRO, eusMacroTok);
+    t.Set(EUS_STRUCT_CHAN_PAT, eusChanPatTok);
+    t.Set(EUS_STRUCT_FIXTURE, eusFixtureTok);
+    t.Set(EUS_STRUCT_ATC_PAGES, eusATCPagesTok);
+    t.Set(EUS_STRUCT_SUB_EXTRA, eusSubExtraTok);
+    t.Set(EUS_STRUCT_FX_STEP, eusFxStepTok);
+    t.Set(EUS_STRUCT_LEVEL_GROUP, eusGpNHTok);
+    t.Set(EUS_STRUCT_CMD, eusCmdTok);
+    t.Set(EUS_STRUCT_TEXT, eusTextTok);
+    t.Set(EUS_STRUCT_GROUP, eusGroupTok);
+    t.Set(EUS_STRUCT_LAW, eusLawTok);
+    t.Set(EUS_STRUCT_SHOW, eusShowTok);
+    t.Set(EUS_STRUCT_NOTES, eusNotesTok);
+    t.Set(EUS_STRUCT_EVENT, eusEventTok);
+    return t;
+}
+
+constexpr TokenTables kTokenTables = MakeTokenTables();
+
+} // namespace
+
+constinit const std::array<const EUS_SEC_TOK_TABLE*, EUS_STRUCT_TYPES> eusTok = kTokenTables.tok;
+constinit const std::array<std::uint16_t, EUS_STRUCT_TYPES> eusLastTok = kTokenTables.last;
 
 const EUS_SEC_TOK_TABLE* eusTableFor(std::uint8_t Type, std::uint16_t SectionVersion,
                                      std::uint16_t* pLastRow) {
@@ -311,7 +319,7 @@ const EUS_SEC_TOK_TABLE* eusTableFor(std::uint8_t Type, std::uint16_t SectionVer
         *pLastRow = EUS_NO_TABLE;
         return nullptr;
     }
-    if (Type == 4 && SectionVersion == 1) {
+    if (Type == EUS_STRUCT_SETUP && SectionVersion == 1) {
         *pLastRow = static_cast<std::uint16_t>(eusSetupTok.size() - 1);
         return eusSetupTok.data();
     }
@@ -329,10 +337,9 @@ void eusSetTokDefaults(const EUS_SEC_TOK_TABLE* Table, std::uint16_t LastRow) {
         const EUS_SEC_TOK_TABLE& row = Table[r];
         auto* field = static_cast<std::uint8_t*>(row.Addr);
         for (int k = 0; k < row.Count; ++k) {
-            for (int b = 0; b < row.Size; ++b) {
-                field[k * row.Size + b] =
-                    b < 4 ? static_cast<std::uint8_t>(row.DefaultValue >> (8 * b)) : 0;
-            }
+            std::uint8_t* element = field + k * row.Size;
+            std::memset(element, 0, row.Size);
+            quillary::PutUN(element, row.DefaultValue, std::min<unsigned>(row.Size, 4));
         }
     }
 }

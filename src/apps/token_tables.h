@@ -1,22 +1,13 @@
 // Token tables of the show file's structures.
 //
-// Inside a section every record is a structure block: a marker word naming the
-// structure type, then data tokens, each a u16 token word and its value.
-//
-//   bits    data token                      structure marker
-//   15..14  1 0                             0 1
-//   13..11  element size in bytes (0..7)    0
-//   10..8   element count (0..7);           0
-//           0 = a variable-length list
-//   7..0    row of the structure's table    structure type (0..32)
-//
-// A data token is followed by size x count value bytes (the field's bytes,
-// low byte first) or, for count 0, by a list of elements of the given size.
-// Marker 0x4010 is followed by the block's CRC. A row's index in its table is
-// the token's row number; a field holding its row's default is not written.
+// A structure's data tokens fill fields through its type's table: a token's
+// row number is the index of a row in the table, and the row names the field
+// in the work area, its element size and count and the value a fresh record
+// has there. A field holding its row's default is not written. The token word
+// and the structure types are in apps/ksf_format.h.
 #pragma once
 
-#include "lc/disk_headers.h"
+#include "apps/ksf_format.h"
 #include "lc/lc_records.h"
 
 #include <array>
@@ -50,6 +41,13 @@ struct EUS_SEC_TOK_TABLE {
 
 inline constexpr std::uint16_t EUS_NO_TABLE = 0xFFFF;
 
+// Rows the reader takes at their own element size whatever a token says: the
+// level lists, and Max and Min of a version-1 patch section.
+inline constexpr int EUS_LEVEL_GROUP_ROW_LEVELS = 6;
+inline constexpr int EUS_FX_STEP_ROW_LEVELS = 11;
+inline constexpr int EUS_PATCH_ROW_MAX = 7;
+inline constexpr int EUS_PATCH_ROW_MIN = 8;
+
 extern const EUS_SEC_TOK_TABLE eusCueTok[20];
 extern const EUS_SEC_TOK_TABLE eusSubTok[14];
 extern const EUS_SEC_TOK_TABLE eusSubExtraTok[7];
@@ -74,9 +72,10 @@ extern const EUS_SEC_TOK_TABLE eusConfigTok[1];
 extern const std::array<EUS_SEC_TOK_TABLE, EG_CFG_ROWS> eusSetBufV2Tok;
 extern const std::array<EUS_SEC_TOK_TABLE, 70> eusSetupTok;
 
-// The table of each structure type and its last row (EUS_NO_TABLE for none).
-extern const EUS_SEC_TOK_TABLE* const eusTok[EUS_STRUCT_TYPES];
-extern const std::uint16_t eusLastTok[EUS_STRUCT_TYPES];
+// The table of each structure type (EUS_STRUCT) and its last row
+// (EUS_NO_TABLE for none).
+extern const std::array<const EUS_SEC_TOK_TABLE*, EUS_STRUCT_TYPES> eusTok;
+extern const std::array<std::uint16_t, EUS_STRUCT_TYPES> eusLastTok;
 
 // The table a structure of the given type reads with in a section of the
 // given version: the version-1 setup table for setup, else eusTok. Null when

@@ -2,9 +2,9 @@
 
 #include "apps/disk_io.h"
 #include "apps/eus_result.h"
-#include "apps/le_bytes.h"
 #include "lc/group_bits.h"
 #include "lc/work_area.h"
+#include "platform/le_bytes.h"
 
 #include <cstring>
 
@@ -13,10 +13,6 @@ namespace {
 using quillary::BlockWriter;
 
 constexpr int kMaxRun = 4;
-
-std::uint16_t TokenWord(int Size, int Count, int Row) {
-    return static_cast<std::uint16_t>(Size << 11 | 0x8000 | Count << 8 | Row);
-}
 
 std::uint16_t RunWord(int Position, int Length) {
     return static_cast<std::uint16_t>(Position | (Length - 1) << 14);
@@ -145,7 +141,7 @@ int eusSaveTokData(const EUS_SEC_TOK_TABLE* Table, std::uint16_t LastRow, std::u
         const EUS_SEC_TOK_TABLE& row = Table[r];
         if (row.Size == 0 || HoldsDefault(row)) continue;
         if (row.Count == 0 && !HasListWriter(row.List)) return EUS_ERR_NO_LIST_WRITER;
-        int rc = out.PutU16(TokenWord(row.Size, row.Count, r));
+        int rc = out.PutU16(eusDataToken(row.Size, row.Count, r));
         if (rc == EUS_OK) rc = row.Count == 0 ? PutList(out, row) : PutFixed(out, row);
         if (rc != EUS_OK) return rc;
     }

@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-inline constexpr int EUS_SECTIONS = 17;     // slots of the section directory
-inline constexpr int EUS_STRUCT_TYPES = 33; // structure types 0..32
+inline constexpr int EUS_SECTIONS = 17; // slots of the section directory
 
 #pragma pack(push, 1)
 
@@ -30,7 +29,7 @@ static_assert(sizeof(EUS_DISK_MAIN_HEADER) == 64);
 
 struct EUS_SECTION_HEADER {
     std::uint16_t SectionVersion;
-    std::uint16_t SectionType;
+    std::uint16_t SectionType; // structure type of the section's records
     std::uint16_t MaxNumber;
     std::uint16_t Count;
     std::uint16_t First;

@@ -2,12 +2,12 @@
 
 #include "apps/chan_bridge.h"
 #include "apps/disk_io.h"
-#include "apps/le_bytes.h"
 #include "drvs/checksum.h"
 #include "drvs/crc16.h"
 #include "fake_bridge.h"
 #include "ksf_test_file.h"
 #include "lc/work_area.h"
+#include "platform/le_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ std::vector<std::uint8_t> WrittenHeaderRegion() {
 
 TEST(KsfHeaders, WrittenRegionHasItsByteLayoutAndReadsBack) {
     eusInitHeaders();
-    SdRdWr.eusSectionData[13] = {2, 22, 1, 1, 0, 0, 414, 500}; // show details written
+    SdRdWr.eusSectionData[13] = {2, EUS_SECT_SHOW, 1, 1, 0, 0, 414, 500}; // show details written
     const auto b = WrittenHeaderRegion();
     ASSERT_EQ(b.size(), 414u);
     EXPECT_EQ(GetU32(&b[0]), 100u);
@@ -84,7 +84,7 @@ TEST(KsfHeaders, WrittenRegionHasItsByteLayoutAndReadsBack) {
     EXPECT_EQ(+SdRdWr.bChanPatOnDisk, 1);
     EXPECT_EQ(+SdRdWr.eusSectionData[13].StartAddr, 414u);
     EXPECT_EQ(+SdRdWr.eusSectionData[13].EndAddr, 500u);
-    EXPECT_EQ(+SdRdWr.eusSectionData[16].SectionType, 32);
+    EXPECT_EQ(+SdRdWr.eusSectionData[16].SectionType, EUS_SECT_CONSOLE_32);
     EXPECT_EQ(std::memcmp(SdRdWr.eusFHdr.CreatorName, "Quillary", 8), 0);
 }
 
@@ -160,7 +160,7 @@ TEST(KsfHeaders, ConfigTokensOtherThanZeroArePassedOver) {
     s.entries = AllSlots();
     // Index 7, size 1, count 3; index 9 of size 0 with its string; token 0 = 0x1234.
     s.config = {0x07, 0x8B, 1, 2, 3, 0x09, 0x80, 'x', 'y', 0, 0x00, 0x91, 0x34, 0x12, 0xFF, 0x80};
-    s.entries[3] = Entry(3, 700, 799, 3);
+    s.entries[3] = Entry(EUS_SECT_PATCH, 700, 799, 3);
     std::uint16_t n = 0;
     ASSERT_EQ(LoadHeaders(ksftest::HeaderRegion(s), &n), EUS_OK);
     EXPECT_EQ(n, 17);
@@ -171,8 +171,10 @@ TEST(KsfHeaders, ConfigTokensOtherThanZeroArePassedOver) {
 
 TEST(KsfHeaders, EntriesArePlacedByTypeUnknownTypesSkippedLaterOnesWin) {
     HeaderLayout s;
-    s.entries = {Entry(0, 500, 600, 3), Entry(11, 900, 990), Entry(19, 610, 700),
-                 Entry(40, 1, 0),       Entry(7, 1, 0),      Entry(0, 1000, 1100, 2)};
+    // Types 11 and 40 are no section.
+    s.entries = {Entry(EUS_SECT_CUES, 500, 600, 3), Entry(11, 900, 990),
+                 Entry(EUS_SECT_GROUPS, 610, 700),  Entry(40, 1, 0),
+                 Entry(EUS_SECT_CHAN_PAT, 1, 0),    Entry(EUS_SECT_CUES, 1000, 1100, 2)};
     std::uint16_t n = 0;
     ASSERT_EQ(LoadHeaders(ksftest::HeaderRegion(s), &n), EUS_OK);
     EXPECT_EQ(n, 6);
@@ -189,7 +191,7 @@ TEST(KsfHeaders, WithoutChannelPatchEveryIntensityIsOfferedAfterTheCrc) {
     ksftest::FakeBridge bridge;
     bridge.table = {5 * 256 + 1}; // channel 5 already known
     HeaderLayout s;
-    s.entries = {Entry(0), Entry(3)};
+    s.entries = {Entry(EUS_SECT_CUES), Entry(EUS_SECT_PATCH)};
     std::uint16_t n = 0;
     ASSERT_EQ(LoadHeaders(ksftest::HeaderRegion(s), &n), EUS_OK);
     EXPECT_EQ(+SdRdWr.bChanPatOnDisk, 0);
@@ -206,7 +208,7 @@ TEST(KsfHeaders, WithoutChannelPatchEveryIntensityIsOfferedAfterTheCrc) {
 TEST(KsfHeaders, ChannelsToOfferNeedABridge) {
     eusSetChanBridge(nullptr);
     HeaderLayout s;
-    s.entries = {Entry(0)};
+    s.entries = {Entry(EUS_SECT_CUES)};
     std::uint16_t n = 0;
     EXPECT_EQ(LoadHeaders(ksftest::HeaderRegion(s), &n), EUS_ERR_NO_BRIDGE);
 }

@@ -3,6 +3,7 @@
 #include "apps/token_tables.h"
 #include "lc/group_bits.h"
 #include "lc/work_area.h"
+#include "platform/le_bytes.h"
 #include "token_test_io.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,11 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using ksftest::ReadTokens;
 
-constexpr EUS_TOKEN_CONTEXT kCue = {0, 0, 3};
-constexpr EUS_TOKEN_CONTEXT kCueLevels = {14, 0, 3};
-constexpr EUS_TOKEN_CONTEXT kCueText = {18, 0, 3};
+constexpr EUS_TOKEN_CONTEXT kCue = {EUS_STRUCT_CUE, EUS_SECT_CUES, 3};
+constexpr EUS_TOKEN_CONTEXT kCueLevels = {EUS_STRUCT_LEVEL_GROUP, EUS_SECT_CUES, 3};
+constexpr EUS_TOKEN_CONTEXT kCueText = {EUS_STRUCT_TEXT, EUS_SECT_CUES, 3};
+constexpr EUS_TOKEN_CONTEXT kLaw = {EUS_STRUCT_LAW, EUS_SECT_LAWS, 1};
+constexpr EUS_TOKEN_CONTEXT kFixture = {EUS_STRUCT_FIXTURE, EUS_SECT_FIXTURES, 1};
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes all;
@@ -76,6 +79,7 @@ TEST(TokenRead, UnknownRowsArePassedOverWithTheirValues) {
 }
 
 TEST(TokenRead, StructureTypesWithoutTableAreWalked) {
+    // Type 11 names no structure.
     EXPECT_EQ(ReadTokens({11, 11, 1}, {0x00, 0x92, 1, 2, 3, 4, 0x00, 0x88, 'a', 0}), EUS_OK);
 }
 
@@ -84,14 +88,14 @@ TEST(TokenRead, OldPatchSectionKeepsTheLowWordsOfMaxAndMin) {
     // Max and Min as 4-byte values, then Thresh.
     const Bytes tokens = {0x07, 0xA1, 0x20, 0x01, 0x05, 0x00, 0x08, 0xA1,
                           0x10, 0x00, 0x07, 0x00, 0x09, 0x89, 9};
-    ASSERT_EQ(ReadTokens({3, 3, 1}, tokens), EUS_OK);
+    ASSERT_EQ(ReadTokens({EUS_STRUCT_PATCH, EUS_SECT_PATCH, 1}, tokens), EUS_OK);
     const LC_PA& pa = SdRdWr.eusdStb.uPatch.Pa;
     EXPECT_EQ(+pa.Max, 0x120);
     EXPECT_EQ(+pa.Min, 0x10);
     EXPECT_EQ(+pa.Thresh, 9);
     // In a version-3 section the same tokens are dropped.
     eusSetTokDefaults(eusPatchTok, 13);
-    ASSERT_EQ(ReadTokens({3, 3, 3}, tokens), EUS_OK);
+    ASSERT_EQ(ReadTokens({EUS_STRUCT_PATCH, EUS_SECT_PATCH, 3}, tokens), EUS_OK);
     EXPECT_EQ(+pa.Max, 256);
     EXPECT_EQ(+pa.Min, 0);
 }
@@ -161,12 +165,12 @@ TEST(TokenRead, OldEffectStepUsedChannelsComeAtFull) {
     step.FxGroup.Val[3] = 40;
     // Row 10: position 2 as a run word; positions 3 and 4 as single bytes.
     const Bytes tokens = {0x0A, 0x90, 0x02, 0x00, 0, 0, 0x0A, 0x88, 3, 4, 0};
-    ASSERT_EQ(ReadTokens({13, 2, 2}, tokens), EUS_OK);
+    ASSERT_EQ(ReadTokens({EUS_STRUCT_FX_STEP, EUS_SECT_EFFECTS, 2}, tokens), EUS_OK);
     EXPECT_EQ(+step.FxGroup.Val[1], 255);
     EXPECT_EQ(+step.FxGroup.Val[2], 255);
     EXPECT_EQ(+step.FxGroup.Val[3], 40); // one-byte element: only a level still 0
     std::memset(&step.FxGroup, 0, sizeof step.FxGroup);
-    ASSERT_EQ(ReadTokens({13, 2, 4}, tokens), EUS_OK);
+    ASSERT_EQ(ReadTokens({EUS_STRUCT_FX_STEP, EUS_SECT_EFFECTS, 4}, tokens), EUS_OK);
     EXPECT_EQ(+step.FxGroup.Val[1], 0);
     EXPECT_TRUE(quillary::IsUsed(step.FxGroup, 1));
 }
@@ -196,26 +200,25 @@ TEST(TokenRead, ProfilePointsAndSetPoints) {
     Bytes tokens = {0x04, 0x91, 4, 0, 0x05, 0x88, 10, 20, 30,   40, // PntCount 4, 4 points
                     0x06, 0x90, 2, 0, 4,    0,    5,  0,  0x00, 0x01,
                     0,    0}; // 2, 4; 5 and 256 beyond
-    ASSERT_EQ(ReadTokens({20, 20, 1}, tokens), EUS_OK);
+    ASSERT_EQ(ReadTokens(kLaw, tokens), EUS_OK);
     EXPECT_EQ(Bytes(law.Law.Pnt, law.Law.Pnt + 4), (Bytes{10, 20, 30, 40}));
     EXPECT_EQ(+law.Law.Used[0], 0b1010);
     EXPECT_EQ(+law.Law.Used[31], 0);
 
     eusSetTokDefaults(eusLawTok, 6);
-    EXPECT_EQ(ReadTokens({20, 20, 1}, {0x04, 0x91, 0x01, 0x01, 0x05, 0x88, 1, 2}),
+    EXPECT_EQ(ReadTokens(kLaw, {0x04, 0x91, 0x01, 0x01, 0x05, 0x88, 1, 2}),
               EUS_ERR_LIST_LONG); // 257 points
 }
 
 TEST(TokenRead, ChannelPatchKeepsEightThousandHandles) {
     Bytes tokens = {0x00, 0xA0};
     for (std::uint32_t c = 1; c <= 8001; ++c) {
-        const std::uint32_t h = c * 256 + 1;
-        tokens.insert(tokens.end(), {std::uint8_t(h), std::uint8_t(h >> 8), std::uint8_t(h >> 16),
-                                     std::uint8_t(h >> 24)});
+        tokens.resize(tokens.size() + 4);
+        quillary::PutU32(&tokens[tokens.size() - 4], c * 256 + 1);
     }
     tokens.insert(tokens.end(), {0, 0, 0, 0});
     std::memset(SdRdWr.eushUChan, 0, sizeof SdRdWr.eushUChan);
-    ASSERT_EQ(ReadTokens({7, 7, 1}, tokens), EUS_OK);
+    ASSERT_EQ(ReadTokens({EUS_STRUCT_CHAN_PAT, EUS_SECT_CHAN_PAT, 1}, tokens), EUS_OK);
     EXPECT_EQ(+SdRdWr.eushUChan[0], 0x101u);
     EXPECT_EQ(+SdRdWr.eushUChan[7999], 8000u * 256 + 1);
 }
@@ -223,19 +226,23 @@ TEST(TokenRead, ChannelPatchKeepsEightThousandHandles) {
 TEST(TokenRead, MacroAttributePageFixtureAndSetupLists) {
     DISK_STORE_BUF& b = SdRdWr.eusdStb;
     std::memset(&b, 0, sizeof b.uMacro);
-    ASSERT_EQ(ReadTokens({6, 6, 2}, {0x05, 0x90, 2, 65, 3, 66, 0, 0, 0x05, 0x88, 67, 0}), EUS_OK);
+    ASSERT_EQ(ReadTokens({EUS_STRUCT_MACRO, EUS_SECT_MACROS, 2},
+                         {0x05, 0x90, 2, 65, 3, 66, 0, 0, 0x05, 0x88, 67, 0}),
+              EUS_OK);
     EXPECT_EQ(+b.uMacro.MacBuf.Str[0].Key, 67); // the second list starts again at event 0
     EXPECT_EQ(+b.uMacro.MacBuf.Str[0].Ctl, 1);
     EXPECT_EQ(+b.uMacro.MacBuf.Str[1].Key, 66);
 
     std::memset(&b, 0, sizeof b.uATCPage);
-    ASSERT_EQ(ReadTokens({9, 9, 4}, {0x04, 0x90, 15, 7, 16, 9, 1, 3, 0, 0}), EUS_OK);
+    ASSERT_EQ(ReadTokens({EUS_STRUCT_ATC_PAGES, EUS_SECT_ATC_PAGES, 4},
+                         {0x04, 0x90, 15, 7, 16, 9, 1, 3, 0, 0}),
+              EUS_OK);
     EXPECT_EQ(+b.uATCPage.ATCPages.hAtt[14], 7);
     EXPECT_EQ(+b.uATCPage.ATCPages.hAtt[0], 3);
 
     std::memset(&b, 0, sizeof b.uFixture);
     // Max (row 7) of three attributes, then Subhan (row 4) of one.
-    ASSERT_EQ(ReadTokens({8, 8, 1},
+    ASSERT_EQ(ReadTokens(kFixture,
                          {0x07, 0x90, 3, 0, 0x10, 0x01, 0x20, 0x02, 0x30, 0x03, 0x04, 0x88, 1, 9}),
               EUS_OK);
     EXPECT_EQ(+b.uFixture.Fixtures.Attribute[2].Max, 0x330);
@@ -244,14 +251,15 @@ TEST(TokenRead, MacroAttributePageFixtureAndSetupLists) {
 
     // Setup row 110 (3-byte pairs) and row 116 (4-byte pairs, u16 item 0x0100).
     std::memset(&b, 0, sizeof b.uSetup);
-    ASSERT_EQ(ReadTokens({4, 4, 2}, {0x6E, 0x98, 5, 'P', 'n', 0, 0, 0,    0x74, 0xA0, 0x00,
-                                     0x01, 7,    0, 0,   0,   0, 0, 0x05, 0x89, 42}),
+    ASSERT_EQ(ReadTokens({EUS_STRUCT_SETUP, EUS_SECT_SETUP, 2},
+                         {0x6E, 0x98, 5, 'P', 'n', 0, 0, 0,    0x74, 0xA0, 0x00,
+                          0x01, 7,    0, 0,   0,   0, 0, 0x05, 0x89, 42}),
               EUS_OK);
     EXPECT_EQ(+b.uSetup.SetBufV2.AttLabel[0][1], 'P');
     EXPECT_EQ(+b.uSetup.SetBufV2.List116[0][2], 7);
     EXPECT_EQ(+b.uSetup.SetBufV2.Option[5], 42u);
     // A version-1 setup section uses the word table.
-    ASSERT_EQ(ReadTokens({4, 4, 1}, {0x45, 0x91, 0x34, 0x12}), EUS_OK);
+    ASSERT_EQ(ReadTokens({EUS_STRUCT_SETUP, EUS_SECT_SETUP, 1}, {0x45, 0x91, 0x34, 0x12}), EUS_OK);
     EXPECT_EQ(+b.uOldSetup.SetBuf[69], 0x1234);
 }
 
@@ -266,8 +274,8 @@ TEST(TokenRead, NothingIsReadPastTheSection) {
         {"level list without its end", kCueLevels, {0x06, 0x98, 0x01, 0x00, 50}},
         {"passed-over list without its end", kCue, {0x01, 0x98, 0x01, 0x00, 0x05}},
         {"text without its end", kCueText, {0x04, 0x88, 'a', 'b'}},
-        {"fixture count beyond the section", {8, 8, 1}, {0x07, 0x90, 0xFF, 0xFF, 0, 0, 1, 2}},
-        {"profile points beyond the section", {20, 20, 1}, {0x05, 0x88, 1, 2, 3}},
+        {"fixture count beyond the section", kFixture, {0x07, 0x90, 0xFF, 0xFF, 0, 0, 1, 2}},
+        {"profile points beyond the section", kLaw, {0x05, 0x88, 1, 2, 3}},
     };
     ksftest::IdentityChannelMap();
     for (const auto& c : cases) {

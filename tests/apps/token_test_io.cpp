@@ -6,6 +6,7 @@
 #include "drvs/crc16.h"
 #include "ksf_test_file.h"
 #include "lc/work_area.h"
+#include "platform/le_bytes.h"
 
 namespace ksftest {
 
@@ -33,8 +34,7 @@ int ReadTokens(const EUS_TOKEN_CONTEXT& Ctx, const std::vector<std::uint8_t>& By
     while (rc == EUS_OK && in.Remaining() > 0) {
         std::uint8_t w[2];
         rc = in.Read(w, 2);
-        if (rc == EUS_OK)
-            rc = eusReadTokData(Ctx, static_cast<std::uint16_t>(w[0] | w[1] << 8), in);
+        if (rc == EUS_OK) rc = eusReadTokData(Ctx, quillary::GetU16(w), in);
     }
     eusDiskFileLoadClose();
     return rc;

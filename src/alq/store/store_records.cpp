@@ -1,6 +1,7 @@
 #include "alq/store/store_records.h"
 
 #include "alq/store/store_files.h"
+#include "platform/le_bytes.h"
 
 #include <array>
 #include <cstddef>
@@ -208,13 +209,12 @@ uint16_t RecordMemorySize(T_Item eRecord) {
 }
 
 void PutLE(std::vector<uint8_t>& out, uint32_t value, unsigned width) {
-    for (unsigned i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    out.resize(out.size() + width);
+    PutUN(out.data() + out.size() - width, value, width);
 }
 
 uint32_t GetLE(const uint8_t* bytes, unsigned width) {
-    uint32_t value = 0;
-    for (unsigned i = 0; i < width; ++i) value |= uint32_t{bytes[i]} << (8 * i);
-    return value;
+    return GetUN(bytes, width);
 }
 
 void EncodeRecord(T_Item eRecord, const void* pData, std::vector<uint8_t>& out) {
