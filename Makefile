@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = alq csv headers tokens store
 FUZZ_PACKAGES = clang libclang-rt-14-dev cmake make
 
-.PHONY: all deps build run test sanitize fuzz clean
+.PHONY: all deps configure build run test sanitize fuzz clean
 
 all: build
 
@@ -24,12 +24,17 @@ deps:
 	  $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
 	fi
 
-build: deps
+# Configuring also copies the message file beside the programs.
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The example show: ALQ text to a CSV set, and the set back to ALQ text.
-run: build
+# Builds only the command-line program, so it is quick on a fresh checkout.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quillary-cli
 	@rm -rf $(OUT) && mkdir -p $(OUT) && cp $(EXAMPLE) $(OUT)/
 	@echo "== quillary-cli -oc $(OUT)/first-night.alq"
 	@$(CLI) -oc $(OUT)/first-night.alq

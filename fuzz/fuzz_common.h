@@ -6,6 +6,7 @@
 #include "alq/core/message_file.h"
 #include "alq/core/report_sink.h"
 #include "robustness/reader_inputs.h"
+#include "support/temp_dir.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,29 +15,22 @@
 
 namespace quillary::fuzz {
 
-// Removes the scratch directory when the fuzzer exits.
+// The scratch directory, removed when the fuzzer exits.
 struct Scratch {
-    std::string dir;
+    test::TempDir dir{"quillary-fuzz"};
     Scratch() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillary-fuzz-XXXXXX");
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir = pattern;
-        std::filesystem::create_directory(dir + "/store");
-        setenv("ALQTMP", (dir + "/store").c_str(), 1);
+        std::filesystem::create_directory(dir.File("store"));
+        setenv("ALQTMP", dir.File("store").c_str(), 1);
         ShLoadMessageFile(QUILLARY_SOURCE_DIR "/data/quillary.msg");
         // Reports are the reader's business, not the fuzzer's output.
-        SetReportSink({[](std::uint16_t, const char*) {}, [](const char*) {}});
+        SetReportSink({[](const T_Report&) {}, [](const char*) {}});
         robust::InitReaders();
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 
 inline const std::string& Dir() {
     static Scratch scratch;
-    return scratch.dir;
+    return scratch.dir.Path();
 }
 
 } // namespace quillary::fuzz

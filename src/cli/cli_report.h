@@ -4,13 +4,11 @@
 
 #include "alq/core/report_sink.h"
 
-#include <string>
-
 namespace quillary {
 
-// In quiet mode only diagnostics and exceptions whose severity is not "I"
-// are shown.
-bool ShownWhenQuiet(const std::string& line);
+// In quiet mode only diagnostics and reports whose severity is not "I" are
+// shown.
+bool ShownWhenQuiet(const T_Report& report);
 
 ReportSink CliReportSink(bool quiet, bool progressBar);
 

@@ -2,7 +2,6 @@
 // console's show file.
 #include "alq/core/diagnostics.h"
 #include "alq/core/engine_globals.h"
-#include "alq/csv/csv_writer.h"
 #include "alq/driver/cl_args.h"
 #include "alq/driver/driver.h"
 #include "alq/driver/format_entries.h"
@@ -48,29 +47,29 @@ const char* FormatName(E_SH_FORMAT format) {
     }
 }
 
-// One line on standard error saying why the conversion failed.
+// One line on standard error saying why the conversion failed: the
+// driver's text for the code, and what the command line knows besides.
 std::string WhyFailed(int code, const CL_ARGS& args) {
-    E_SH_FORMAT in = GetFileFormat(args.InFilename.c_str());
+    const std::string what = ShResultText(code);
+    const std::string in = "'" + args.InFilename + "'";
+    E_SH_FORMAT inFormat = GetFileFormat(args.InFilename.c_str());
     switch (code) {
-    case 2:
-        return "reading '" + args.InFilename + "' failed (see the log)";
-    case 4:
-        if (in == SH_FORMAT_INVALID)
-            return "input format not recognised: '" + args.InFilename +
-                   "' (use .alq, .txt, .ksf or .csv)";
-        return std::string("reading ") + FormatName(in) + " is not available yet";
-    case 5:
-        return "cannot write the output (see the log)";
-    case 6:
-        return "out of memory reading '" + args.InFilename + "'";
-    case 8:
-        return "invalid item selection";
-    case 9:
-        if (args.OutputFormat == SH_FORMAT_INVALID) return "no output format: give -oa, -oc or -os";
+    case SH_RESULT_BAD_INPUT:
+        if (inFormat == SH_FORMAT_INVALID)
+            return what + ": " + in + " (use .alq, .txt, .ksf or .csv)";
+        return std::string("reading ") + FormatName(inFormat) + " is not available yet";
+    case SH_RESULT_BAD_OUTPUT:
+        if (args.OutputFormat == SH_FORMAT_INVALID) return what + ": give -oa, -oc or -os";
         return std::string("writing ") + FormatName(args.OutputFormat) + " is not available yet";
+    case SH_RESULT_NO_MEMORY:
+        return what + " converting " + in;
+    case SH_RESULT_BAD_MASK:
+        return what;
+    case SH_RESULT_READ_FAILED:
+    case SH_RESULT_CANNOT_WRITE:
+        return what + " (see the log)";
     default:
-        return "reading '" + args.InFilename + "' failed with code " + std::to_string(code) +
-               " (see the log)";
+        return what + ": " + in + ", code " + std::to_string(code) + " (see the log)";
     }
 }
 
@@ -92,7 +91,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillary-cli: no input file\n%s", Usage);
         return EXIT_USAGE;
     }
-    if (args.DiagnosticGiven) uDiagLevel = static_cast<uint16_t>(args.DiagnosticLevel);
+    T_ConvertOptions options;
+    if (args.DiagnosticGiven) options.uDiagLevel = static_cast<uint16_t>(args.DiagnosticLevel);
 
     if (args.QuitIfExists && args.OutputFormat != SH_FORMAT_INVALID) {
         std::string out = GetFullOutFileName(
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
             return EXIT_EXISTS;
         }
         // A CSV set named after the show's title is known only when written.
-        bCsvKeepExisting = 1;
+        options.bKeepExisting = true;
     }
 
     SetReportSink(quillary::CliReportSink(args.QuietMode, isatty(STDERR_FILENO)));
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
 
     int code = ShConvertFile(args.InFilename.c_str(),
                              args.OutFilename.empty() ? nullptr : args.OutFilename.c_str(),
-                             args.OptionFlags, args.OutputFormat);
+                             args.OptionFlags, args.OutputFormat, options);
     CloseLog();
     if (bGlobalBreak) {
         std::fprintf(stderr, "quillary-cli: conversion aborted\n");

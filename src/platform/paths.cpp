@@ -25,9 +25,13 @@ std::string ReplaceExtension(const std::string& path, const std::string& dotExt)
     return (dot == std::string::npos ? path : path.substr(0, dot)) + dotExt;
 }
 
-std::string BaseName(const std::string& path) {
+std::string LastComponent(const std::string& path) {
     auto slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string BaseName(const std::string& path) {
+    std::string name = LastComponent(path);
     auto dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
 }

@@ -14,6 +14,8 @@ std::string Extension(const std::string& path);
 // `path` with its extension (from the '.' on) replaced by `dotExt` (".BAK"),
 // or with `dotExt` appended when it has none.
 std::string ReplaceExtension(const std::string& path, const std::string& dotExt);
+// The part after the last '/' ("/a/b/store.cpp" -> "store.cpp").
+std::string LastComponent(const std::string& path);
 // The last component without its extension ("/a/b/store.cpp" -> "store").
 std::string BaseName(const std::string& path);
 // The directory part with its trailing '/', or "" for a bare name.

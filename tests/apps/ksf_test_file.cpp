@@ -2,9 +2,8 @@
 
 #include "drvs/checksum.h"
 #include "drvs/crc16.h"
+#include "support/temp_dir.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -49,15 +48,10 @@ std::vector<std::uint8_t> HeaderRegion(const HeaderLayout& Layout) {
     return b.v;
 }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ksftest.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir_ = pattern;
-}
+TempDir::TempDir() : dir_(quillary::test::MakeTempDir("ksftest")) {}
 
 TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    quillary::test::RemoveTempDir(dir_);
 }
 
 std::string TempDir::Write(const std::string& Name,

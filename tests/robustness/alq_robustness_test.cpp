@@ -7,6 +7,8 @@
 #include "reader_inputs.h"
 #include "robust_fixture.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -76,18 +78,17 @@ constexpr const char* kMakers = "MANUFACTURER KELMAR\nCONSOLE QUELLARIS\n";
 
 const std::string kSmall = "CUE 1\nUP 5\nCHAN 1 50\nENDDATA\n";
 
-// Reports of warnings and fatal errors ("0201-W ...").
+// Reports of warnings and fatal errors in the data.
 int Warnings(const CapturedReports& r) {
-    return static_cast<int>(std::count_if(r.lines.begin(), r.lines.end(), [](const std::string& l) {
-        return l.size() > 5 && l[4] == '-' && (l[5] == 'W' || l[5] == 'E');
-    }));
+    return static_cast<int>(
+        std::count_if(r.reports.begin(), r.reports.end(), [](const T_Report& report) {
+            return report.eKind == E_reportException && report.eSeverity != E_sevInfo;
+        }));
 }
 
 bool ReportedCode(const CapturedReports& r, int code) {
-    char prefix[8];
-    std::snprintf(prefix, sizeof prefix, "%04d-", code);
-    return std::any_of(r.lines.begin(), r.lines.end(),
-                       [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    return std::any_of(r.reports.begin(), r.reports.end(),
+                       [&](const T_Report& report) { return report.uCode == code; });
 }
 
 class AlqRobustTest : public RobustTest {
@@ -258,7 +259,6 @@ TEST_F(AlqRobustTest, NulByteAnywhereInARecordIsReported) {
 
 TEST_F(AlqRobustTest, RegressionInputsAreSurvived) {
     const auto files = RegressionFiles("alq");
-    if (files.empty()) GTEST_SKIP() << "no regression inputs for this reader";
     for (const auto& file : files) {
         const std::string what = file.filename().string();
         const int rc =
@@ -276,6 +276,23 @@ TEST(RobustWatchdog, EndsAReadingThatDoesNotReturnNamingItsInput) {
             for (;;) pause();
         },
         ::testing::ExitedWithCode(124), "did not return in time: input 17");
+}
+
+// The corpus of the regression replays: nothing to replay is a failure,
+// never a pass; the inputs are the directory's files in name order.
+TEST(RegressionCorpus, NothingToReplayFailsAndFilesComeInNameOrder) {
+    // Static: the failure checks below see no local variables.
+    static const TempDir scratch;
+    static const std::string missing = scratch.File("missing");
+    static const std::string corpus = scratch.File("corpus");
+    ASSERT_TRUE(std::filesystem::create_directories(corpus + "/not-an-input"));
+    EXPECT_NONFATAL_FAILURE(RegressionFilesIn(missing), "cannot be read");
+    EXPECT_NONFATAL_FAILURE(RegressionFilesIn(corpus), "holds no input");
+
+    for (const char* name : {"b.alq", "a.alq", "c.bin"}) WriteFile(corpus + "/" + name, name);
+    std::vector<std::string> names;
+    for (const auto& file : RegressionFilesIn(corpus)) names.push_back(file.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.alq", "b.alq", "c.bin"}));
 }
 
 } // namespace

@@ -261,7 +261,6 @@ TEST_F(CsvRobustTest, SeededRowDamageIsSurvived) {
 
 TEST_F(CsvRobustTest, RegressionSetsAreSurvived) {
     const auto files = RegressionFiles("csv");
-    if (files.empty()) GTEST_SKIP() << "no regression inputs for this reader";
     for (const auto& file : files) {
         const std::string what = file.filename().string();
         const int rc =

@@ -165,13 +165,11 @@ TEST_F(KsfRobustTest, RandomTokenRunsOfEveryStructureAreSurvived) {
 
 TEST_F(KsfRobustTest, RegressionHeaderInputsAreSurvived) {
     const auto files = RegressionFiles("ksf-headers");
-    if (files.empty()) GTEST_SKIP() << "no regression inputs for this reader";
     for (const auto& file : files) Headers(file.filename().string(), ReadFile(file.string()));
 }
 
 TEST_F(KsfRobustTest, RegressionTokenInputsAreSurvived) {
     const auto files = RegressionFiles("ksf-tokens");
-    if (files.empty()) GTEST_SKIP() << "no regression inputs for this reader";
     for (const auto& file : files) Tokens(file.filename().string(), ReadFile(file.string()));
 }
 

@@ -73,7 +73,7 @@ class RobustTest : public ::testing::Test {
     // store directory, no file in the store's base directory, no record
     // counted. Returns the reading's result.
     template <class F> int Run(const std::string& what, F read) {
-        reports.lines.clear();
+        reports.Clear();
         int rc = 0;
         {
             Watchdog dog(what, kReadLimitSeconds);
@@ -119,14 +119,27 @@ inline std::string Shown(const std::string& bytes, std::size_t max = 200) {
     return out;
 }
 
-// The files of a regression directory under tests/fixtures/regress, sorted.
-inline std::vector<std::filesystem::path> RegressionFiles(const std::string& reader) {
+// The input files of a regression directory, sorted. A replay that reads
+// nothing proves nothing: a missing directory, or one without a file, is a
+// test failure.
+inline std::vector<std::filesystem::path> RegressionFilesIn(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> files;
-    const std::filesystem::path dir = std::filesystem::path(QUILLARY_FIXTURES) / "regress" / reader;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) files.push_back(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (e.is_regular_file()) files.push_back(e.path());
+    if (ec) {
+        ADD_FAILURE() << "regression directory " << dir << " cannot be read: " << ec.message();
+    } else if (files.empty()) {
+        ADD_FAILURE() << "regression directory " << dir << " holds no input";
+    }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// The inputs replayed for one reader, from tests/fixtures/regress/<reader>:
+// the inputs that once made it fail, and at least one valid input.
+inline std::vector<std::filesystem::path> RegressionFiles(const std::string& reader) {
+    return RegressionFilesIn(std::filesystem::path(QUILLARY_FIXTURES) / "regress" / reader);
 }
 
 } // namespace quillary::test

@@ -100,7 +100,6 @@ TEST_F(StoreRobustTest, EveryStoreKindSurvivesRandomFiles) {
 
 TEST_F(StoreRobustTest, RegressionInputsAreSurvived) {
     const auto files = RegressionFiles("store");
-    if (files.empty()) GTEST_SKIP() << "no regression inputs for this reader";
     for (const auto& file : files) Read(file.filename().string(), ReadFile(file.string()));
 }
 

@@ -1,11 +1,10 @@
-// Helpers shared by the tests: a private scratch directory, captured
-// reports, whole-file reading and writing.
+// Helpers shared by the tests: a private scratch directory (temp_dir.h),
+// captured reports, whole-file reading and writing.
 #pragma once
 
 #include "alq/core/report_sink.h"
+#include "support/temp_dir.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,31 +12,14 @@
 
 namespace quillary::test {
 
-// A fresh directory removed with everything in it at the end of the test.
-class TempDir {
-  public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "quillary-test-XXXXXX");
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
-// Collects every report line and progress line while it lives.
+// Collects every report (and its line) and progress line while it lives.
 class CapturedReports {
   public:
     CapturedReports() {
-        old_ = SetReportSink({[this](uint16_t, const char* t) { lines.emplace_back(t); },
+        old_ = SetReportSink({[this](const T_Report& r) {
+                                  reports.push_back(r);
+                                  lines.push_back(r.sText);
+                              },
                               [this](const char* t) { progress.emplace_back(t); }});
     }
     ~CapturedReports() { SetReportSink(old_); }
@@ -48,7 +30,12 @@ class CapturedReports {
         for (const auto& l : lines) all += l;
         return all;
     }
-    std::vector<std::string> lines;
+    void Clear() {
+        reports.clear();
+        lines.clear();
+    }
+    std::vector<T_Report> reports;
+    std::vector<std::string> lines; // the text of each report
     std::vector<std::string> progress;
 
   private:

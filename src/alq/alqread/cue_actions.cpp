@@ -19,8 +19,6 @@
 #include "alq/core/str_printf.h"
 #include "alq/store/typed_access.h"
 
-#include <cstring>
-
 namespace {
 
 using quillary::AlqReport;
@@ -38,15 +36,20 @@ T_Cue* OpenCue(T_Control* pControl) {
     return item ? &item->Cue : nullptr;
 }
 
-// A cue starts an effect or a macro, never both: reads the number into
-// `field` unless `other` is already set.
-uint16_t CueStarts(T_Control* pControl, uint16_t T_Cue::*field, uint16_t T_Cue::*other) {
+// A cue starts an effect or a macro, never both: reads the effect's number
+// (bEffect) or the macro's unless the other one is already set. The record is
+// packed: its fields are read and assigned by name, never through a pointer.
+uint16_t CueStarts(T_Control* pControl, bool bEffect) {
     T_Cue* pCue = OpenCue(pControl);
     if (pCue == nullptr) return E_statFatal;
-    if (pCue->*other != U16_NONE) return Report(pControl, ErrCUEMACROFX, pControl->pLastStr);
+    const uint16_t other = bEffect ? pCue->uMacro : pCue->uEffect;
+    if (other != U16_NONE) return Report(pControl, ErrCUEMACROFX, pControl->pLastStr);
     uint16_t n = 0;
     if (uint16_t rc = quillary::ReadRanged(pControl, 1, REFERENCE_MAX, &n)) return rc;
-    pCue->*field = n;
+    if (bEffect)
+        pCue->uEffect = n;
+    else
+        pCue->uMacro = n;
     return 0;
 }
 
@@ -148,18 +151,10 @@ uint16_t CueNew(T_Control* pControl) {
     if (!opening.bReported) {
         pControl->uCuePage = page;
         T_Cue& cue = pControl->pItem->Cue;
-        std::memset(&cue, 0, sizeof cue);
-        cue.eItem = E_itemCue;
+        cue = DefCue;
         cue.uNumber = number;
         cue.uPage = page;
-        cue.uPart = 1;
         cue.eQMode = pControl->eQMode;
-        cue.uEffect = U16_NONE;
-        cue.uMacro = U16_NONE;
-        cue.timeFollowOn = TIME_NONE;
-        cue.timeUp = TIME_NONE;
-        cue.timeDown = TIME_NONE;
-        cue.ePartStat = E_partNone;
         pControl->eItemType = E_itemCue;
     }
     return opening.Finish();
@@ -249,11 +244,11 @@ uint16_t CueText(T_Control* pControl) {
 }
 
 uint16_t CueEffect(T_Control* pControl) {
-    return CueStarts(pControl, &T_Cue::uEffect, &T_Cue::uMacro);
+    return CueStarts(pControl, true);
 }
 
 uint16_t CueMacro(T_Control* pControl) {
-    return CueStarts(pControl, &T_Cue::uMacro, &T_Cue::uEffect);
+    return CueStarts(pControl, false);
 }
 
 uint16_t CueProfile(T_Control* pControl) {

@@ -3,6 +3,7 @@
 #include "alq/alqread/reader_reports.h"
 #include "alq/core/diagnostics.h"
 #include "alq/core/engine_globals.h"
+#include "platform/text_line.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +18,7 @@ constexpr char sTxtDelimiters[] = "!\r\n";
 
 // Characters taken by one read of a line.
 constexpr unsigned READ_MAX = 94;
+static_assert(READ_MAX < ALQ_RECORD_BUFFER, "a read and its NUL fit the record buffer");
 // A record this long or longer (its line feed counted) is cut to RECORD_CUT.
 constexpr unsigned LONG_RECORD = 82;
 constexpr unsigned RECORD_CUT = 81;
@@ -48,28 +50,6 @@ char* NextToken(const char* delims) {
         pScan = end;
     }
     return p;
-}
-
-// Reads at most READ_MAX characters of a line into buf, up to and including
-// its line feed; a carriage return before a line feed is dropped. Returns the
-// number of characters stored (NUL bytes included), 0 at the end of input.
-std::size_t ReadLine(FILE* f, char* buf) {
-    std::size_t n = 0;
-    while (n < READ_MAX) {
-        int c = std::getc(f);
-        if (c == EOF) break;
-        if (c == '\r') {
-            int next = std::getc(f);
-            if (next == '\n')
-                c = '\n';
-            else if (next != EOF)
-                std::ungetc(next, f);
-        }
-        buf[n++] = static_cast<char>(c);
-        if (c == '\n') break;
-    }
-    buf[n] = '\0';
-    return n;
 }
 
 // A cursor over a field for the numeric forms.
@@ -186,9 +166,12 @@ bool ReadNumberPair(const char* s, char sep, uint32_t* pN, uint32_t* pM,
 
 T_KeyCode GetKeyCode(T_Control* pControl) {
     for (;;) {
-        std::size_t n = ReadLine(pControl->pSourceFile, acInBuf);
+        // At most READ_MAX characters of a line, up to and including its line
+        // feed; n counts NUL bytes too.
+        std::size_t n = 0;
+        const bool bRead = quillary::ReadTextLine(pControl->pSourceFile, acInBuf, READ_MAX + 1, &n);
         pScan = acInBuf;
-        if (n == 0) break;
+        if (!bRead) break;
         ++pControl->uSourceLine;
 
         if (acInBuf[0] == '!') continue;

@@ -9,8 +9,7 @@
 #include "alq/alqread/reader_reports.h"
 #include "alq/core/diagnostics.h"
 #include "alq/core/str_printf.h"
-
-#include <cstring>
+#include "alq/store/typed_access.h"
 
 namespace {
 constexpr uint16_t GROUP_NUMBER_MAX = 9999; // tenths: group 999.9
@@ -31,10 +30,8 @@ uint16_t GroupNew(T_Control* pControl) {
     if (!opening.bReported) {
         pControl->uGrpPage = 1;
         T_Group& group = pControl->pItem->Group;
-        std::memset(&group, 0, sizeof group);
-        group.eItem = E_itemGroup;
+        group = DefGroup;
         group.uNumber = number;
-        group.uPage = 1;
         pControl->eItemType = E_itemGroup;
     }
     return opening.Finish();

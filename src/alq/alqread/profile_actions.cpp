@@ -13,6 +13,7 @@
 #include "alq/core/diagnostics.h"
 #include "alq/core/str_printf.h"
 #include "alq/core/utilities.h"
+#include "alq/store/typed_access.h"
 
 #include <cstring>
 
@@ -48,8 +49,7 @@ uint16_t ProfileNew(T_Control* pControl) {
         opening.Report(ErrPROFILE, pControl->pLastStr);
     if (!opening.bReported) {
         T_Profile& profile = pControl->pItem->Profile;
-        std::memset(&profile, 0, sizeof profile);
-        profile.eItem = E_itemProfile;
+        profile = DefProfile;
         profile.uNumber = number;
         std::memset(profile.aiCurve, POINT_NOT_GIVEN, sizeof profile.aiCurve);
         pControl->eItemType = E_itemProfile;

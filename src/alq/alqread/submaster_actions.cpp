@@ -13,8 +13,7 @@
 #include "alq/alqread/reader_reports.h"
 #include "alq/core/diagnostics.h"
 #include "alq/core/str_printf.h"
-
-#include <cstring>
+#include "alq/store/typed_access.h"
 
 namespace {
 
@@ -53,13 +52,15 @@ template <typename Apply> uint16_t SubSetting(T_Control* pControl, Apply apply) 
     return 0;
 }
 
-// The number of an effect or macro the submaster loads, 1..max, into `field`.
-uint16_t SubReference(T_Control* pControl, uint16_t T_Sub::*field, uint16_t max) {
+// The number of an effect or macro the submaster loads, 1..max, handed to
+// `keep` with the record. The record is packed: its fields are assigned by
+// name, never through a pointer to one of them.
+template <typename Keep> uint16_t SubReference(T_Control* pControl, uint16_t max, Keep keep) {
     T_Sub* pSub = OpenSub(pControl);
     if (pSub == nullptr) return E_statFatal;
     uint16_t n = 0;
     if (uint16_t rc = quillary::ReadRanged(pControl, 1, max, &n)) return rc;
-    pSub->*field = n;
+    keep(*pSub, n);
     return 0;
 }
 
@@ -84,15 +85,9 @@ uint16_t SubNew(T_Control* pControl) {
     if (!opening.bReported) {
         pControl->uSubPage = page;
         T_Sub& sub = pControl->pItem->Sub;
-        std::memset(&sub, 0, sizeof sub);
-        sub.eItem = E_itemSub;
+        sub = DefSub;
         sub.uNumber = number;
         sub.uPage = page;
-        sub.eBumpMode = E_BumpInd;
-        sub.timeUp = TIME_NONE;
-        sub.timeDown = TIME_NONE;
-        sub.uEffect = U16_NONE;
-        sub.uMacro = U16_NONE;
         pControl->eItemType = E_itemSub;
     }
     return opening.Finish();
@@ -128,7 +123,7 @@ uint16_t SubBumpQuick(T_Control* pControl) {
 }
 
 uint16_t SubLoadEffect(T_Control* pControl) {
-    return SubReference(pControl, &T_Sub::uEffect, EFFECT_MAX);
+    return SubReference(pControl, EFFECT_MAX, [](T_Sub& s, uint16_t n) { s.uEffect = n; });
 }
 
 uint16_t SubLoadGroup(T_Control* pControl) {
@@ -143,7 +138,7 @@ uint16_t SubLoadGroup(T_Control* pControl) {
 
 // The macro a submaster runs; the ALQ writer writes it, so it is read back.
 uint16_t SubMacro(T_Control* pControl) {
-    return SubReference(pControl, &T_Sub::uMacro, MACRO_MAX);
+    return SubReference(pControl, MACRO_MAX, [](T_Sub& s, uint16_t n) { s.uMacro = n; });
 }
 
 uint16_t SubDone(T_Control* pControl) {

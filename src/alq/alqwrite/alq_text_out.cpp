@@ -1,7 +1,7 @@
 #include "alq/alqwrite/alq_text_out.h"
 
-#include "alq/core/str_printf.h"
 #include "alq/core/show_items.h"
+#include "alq/core/str_printf.h"
 
 namespace quillary {
 

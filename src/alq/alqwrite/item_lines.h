@@ -2,8 +2,8 @@
 #pragma once
 
 #include "alq/alqwrite/alq_text_out.h"
-#include "alq/store/chan_list.h"
 #include "alq/core/show_items.h"
+#include "alq/store/chan_list.h"
 
 void OutSetUp(quillary::AlqTextOut& out, const char* sTitle, uint32_t MaxChan, uint16_t uMaxDim);
 // bFirstOfCue: the first part of its cue that is written, which carries the

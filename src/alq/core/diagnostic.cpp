@@ -29,16 +29,27 @@ void Diagnostic(uint16_t uLevel, const char* file, unsigned line, const char* ms
         msg2 = ShGetMessage("LongMsg");
         if (l1 + 55 >= DIAG_LINE_CHARS) msg1 = "SHERROR";
     }
-    std::string out;
-    if (msg1 && msg2)
-        out = quillary::StrPrintf("SH[%d] %s(%u): %s %s %d (0x%04X)\n", uLevel, name.c_str(), line,
-                                  msg1, msg2, val, val);
-    else if (msg1)
-        out = quillary::StrPrintf("SH[%d] %s(%u): %s\n", uLevel, name.c_str(), line, msg1);
-    else
-        out = quillary::StrPrintf("SH[%d] %s(%u)\n", uLevel, name.c_str(), line);
-    LogWrite(out.c_str());
-    if (bErrEcho) Message(uLevel, out.c_str());
+    T_Report report;
+    report.eKind = E_reportDiagnostic;
+    // Levels 0 and 1 are resource trouble and failed assertions.
+    report.eSeverity = uLevel <= 1 ? E_sevError : E_sevWarning;
+    report.uLevel = uLevel;
+    report.sModule = name;
+    report.uSourceLine = line;
+    if (msg1 && msg2) {
+        report.sMsg1 = msg1;
+        report.sMsg2 = msg2;
+        report.uValue = val;
+        report.sText = quillary::StrPrintf("SH[%d] %s(%u): %s %s %d (0x%04X)\n", uLevel,
+                                           name.c_str(), line, msg1, msg2, val, val);
+    } else if (msg1) {
+        report.sMsg1 = msg1;
+        report.sText = quillary::StrPrintf("SH[%d] %s(%u): %s\n", uLevel, name.c_str(), line, msg1);
+    } else {
+        report.sText = quillary::StrPrintf("SH[%d] %s(%u)\n", uLevel, name.c_str(), line);
+    }
+    LogWrite(report.sText.c_str());
+    if (bErrEcho) SendReport(report);
 }
 
 void AlqError(uint16_t Level, unsigned Rc, const char* Efile, unsigned Eline) {

@@ -1,5 +1,6 @@
 #include "alq/core/engine_globals.h"
 
 T_Control ControlBlock;
-uint8_t bGlobalBreak = 0;
+std::atomic<uint8_t> bGlobalBreak{0};
 uint32_t ulStartTime = 0;
+T_ConvertOptions ConvertOptions;

@@ -78,19 +78,23 @@ T_Status Exception(T_Control* pControl, uint16_t code, const char* sDatum) {
     char letter = text == token ? BuiltinSeverity(token) : text[0];
     T_Status severity = letter == 'E' ? E_statFatal : letter == 'I' ? E_statOK : E_statExcept;
 
-    std::string detail;
-    if (sDatum != nullptr && *sDatum != '\0')
-        detail = " <" + std::string(sDatum, strnlen(sDatum, DETAIL_CHARS)) + ">";
+    T_Report report;
+    report.eKind = E_reportException;
+    report.eSeverity = letter == 'E' ? E_sevError : letter == 'I' ? E_sevInfo : E_sevWarning;
+    report.uCode = code;
+    report.ulLine = line;
+    if (sDatum != nullptr) report.sDetail.assign(sDatum, strnlen(sDatum, DETAIL_CHARS));
+    std::string detail = report.sDetail.empty() ? "" : " <" + report.sDetail + ">";
 
-    std::string out;
     if (code == 0)
-        out = quillary::StrPrintf("%s %s\n", text, detail.c_str());
+        report.sText = quillary::StrPrintf("%s %s\n", text, detail.c_str());
     else if (line != 0)
-        out = quillary::StrPrintf("%04d-%s %s at line %5d\n", code, text, detail.c_str(), line);
+        report.sText =
+            quillary::StrPrintf("%04d-%s %s at line %5d\n", code, text, detail.c_str(), line);
     else
-        out = quillary::StrPrintf("%04d-%s %s\n", code, text, detail.c_str());
+        report.sText = quillary::StrPrintf("%04d-%s %s\n", code, text, detail.c_str());
 
-    if (bErrEcho) Message(0, out.c_str());
-    if (!LogWrite(out.c_str())) return E_statFatal;
+    if (bErrEcho) SendReport(report);
+    if (!LogWrite(report.sText.c_str())) return E_statFatal;
     return severity;
 }

@@ -1,6 +1,7 @@
 // The optional log file: every report line, with CR LF line ends.
 #include "alq/core/diagnostics.h"
 #include "alq/core/message_file.h"
+#include "alq/core/report_sink.h"
 #include "platform/paths.h"
 
 #include <cerrno>
@@ -40,7 +41,7 @@ bool LogWrite(const char* line) {
     }
     if (ok && std::fflush(LogFile) != 0) ok = false;
     if (!ok) {
-        std::printf("%s\n", ShGetMessage("LogErr"));
+        Notice(E_sevError, std::string(ShGetMessage("LogErr")) + "\n");
         CloseLog();
     }
     return ok;

@@ -1,4 +1,5 @@
 #include "alq/core/message_file.h"
+#include "alq/core/report_sink.h"
 
 #include "platform/text_line.h"
 
@@ -224,8 +225,7 @@ std::deque<std::string> TextPool;   // stable storage of the texts
 constexpr std::size_t MSG_LINE_CHARS = 119;
 
 void Reject(const char* why, const char* record) {
-    std::printf("%s", why);
-    std::printf("%s\n\n", record);
+    Notice(E_sevWarning, std::string(why) + record + "\n\n");
 }
 
 // Parses one record; returns true and fills `d` when it is accepted.
@@ -269,7 +269,7 @@ int ShLoadMessageFile(const char* FileName) {
     ShUnloadMessageFile();
     FILE* file = std::fopen(FileName, "r");
     if (file == nullptr) {
-        std::printf("Unable to open message file %s\n", FileName);
+        Notice(E_sevWarning, std::string("Unable to open message file ") + FileName + "\n");
         return 1;
     }
     int result = 0;
@@ -287,9 +287,11 @@ int ShLoadMessageFile(const char* FileName) {
     }
     std::fclose(file);
     if (result == 2) {
-        std::printf("Too many definitions in message file %s\n", FileName);
+        Notice(E_sevWarning,
+               std::string("Too many definitions in message file ") + FileName + "\n");
     } else if (Descriptors.size() < MESSAGE_TOKEN_COUNT) {
-        std::printf("Not enough definitions in message file %s\n", FileName);
+        Notice(E_sevWarning,
+               std::string("Not enough definitions in message file ") + FileName + "\n");
         result = 3;
     }
     std::stable_sort(

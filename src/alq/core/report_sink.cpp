@@ -1,12 +1,15 @@
 #include "alq/core/report_sink.h"
 
+#include "alq/core/message_file.h"
+
 #include <cstdio>
 #include <utility>
 
 namespace {
 
 ReportSink DefaultSink() {
-    return {[](uint16_t, const char* text) { std::fputs(text, stdout); }, [](const char*) {}};
+    return {[](const T_Report& report) { std::fputs(report.sText.c_str(), stdout); },
+            [](const char*) {}};
 }
 
 ReportSink& CurrentSink() {
@@ -17,7 +20,28 @@ ReportSink& CurrentSink() {
 } // namespace
 
 void Message(uint16_t uLevel, const char* text) {
-    if (CurrentSink().message) CurrentSink().message(uLevel, text);
+    T_Report report;
+    report.uLevel = uLevel;
+    report.sText = text ? text : "";
+    SendReport(report);
+}
+
+void MessageNamed(const char* token, const std::string& name, T_Severity severity) {
+    T_Report report;
+    report.eSeverity = severity;
+    report.sText = std::string(ShGetMessage(token)) + " '" + name + "'\n";
+    SendReport(report);
+}
+
+void Notice(T_Severity severity, const std::string& text) {
+    T_Report report;
+    report.eSeverity = severity;
+    report.sText = text;
+    SendReport(report);
+}
+
+void SendReport(const T_Report& report) {
+    if (CurrentSink().report) CurrentSink().report(report);
 }
 
 void ShowProgress(const char* text) {

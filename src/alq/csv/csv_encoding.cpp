@@ -1,9 +1,9 @@
 #include "alq/csv/csv_encoding.h"
 
+#include "alq/core/show_items.h"
 #include "alq/core/str_printf.h"
 #include "alq/core/tenths_text.h"
 #include "alq/csv/csv_set.h"
-#include "alq/core/show_items.h"
 
 #include <cstring>
 

@@ -10,6 +10,7 @@
 #include "alq/store/control_block.h"
 #include "alq/store/store_files.h"
 #include "alq/store/typed_access.h"
+#include "platform/paths.h"
 #include "platform/text_line.h"
 
 #include <cstring>

@@ -10,8 +10,8 @@
 // without it the groups merely lack their texts.
 #pragma once
 
-#include "alq/csv/csv_set.h"
 #include "alq/core/show_items.h"
+#include "alq/csv/csv_set.h"
 
 #include <cstddef>
 #include <string>

@@ -18,8 +18,8 @@
 // only as the not-given marker -2 or -3.
 #pragma once
 
-#include "alq/store/chan_list.h"
 #include "alq/core/show_items.h"
+#include "alq/store/chan_list.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // lines ended by CR LF.
 #pragma once
 
-#include "alq/store/chan_list.h"
 #include "alq/core/show_items.h"
+#include "alq/store/chan_list.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -81,11 +81,6 @@ std::string CsvSetDirectory(const std::string& fname, const char* sTitle) {
     return DirectoryOf(name) + title + ".csv";
 }
 
-std::string LastComponent(const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string CsvFilePath(const std::string& setDir, T_CsvFile file) {
     return setDir + "/" + CsvFileName(file) + ".csv";
 }

@@ -81,9 +81,6 @@ std::string SafeTitle(const char* sTitle);
 // set is still known as a set by its extension.
 std::string CsvSetDirectory(const std::string& fname, const char* sTitle);
 
-// The part of a path after its last '/', the name shown in progress lines.
-std::string LastComponent(const std::string& path);
-
 // The path of one file of the set.
 std::string CsvFilePath(const std::string& setDir, T_CsvFile file);
 

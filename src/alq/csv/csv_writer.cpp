@@ -8,18 +8,15 @@
 #include "alq/core/utilities.h"
 #include "alq/csv/csv_row_writers.h"
 #include "alq/store/chan_list.h"
+#include "alq/store/writer_frame.h"
 #include "platform/paths.h"
 
-#include <array>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
-#include <sys/stat.h>
 #include <vector>
 
 using quillary::CsvFilePtr;
-
-uint8_t bCsvKeepExisting = 0;
 
 namespace {
 
@@ -64,29 +61,6 @@ class KindFiles {
     std::vector<CsvFilePtr> files_;
 };
 
-// Writes every item of pages first..last of one kind through `row` (which
-// gets the page), clearing each page once written. Returns 0, or the store's
-// failure; the break flag ends the writing at once.
-T_RC WritePages(T_Control* pControl, T_Item eKind, uint16_t first, uint16_t last,
-                const std::function<void(uint16_t)>& row) {
-    for (uint32_t page = first; page <= last; ++page) {
-        const auto uPage = static_cast<uint16_t>(page);
-        if (StoRewind(eKind, uPage) != RC_OK) continue;
-        T_RC rc;
-        while ((rc = StoGetNext(eKind, uPage, pControl->pItem, pControl->uIBSize,
-                                pControl->pChans)) == RC_OK) {
-            if (bGlobalBreak) return RC_OK;
-            row(uPage);
-            ClearChans(pControl->pChans);
-            pControl->pItem->eItem = E_itemNone;
-            Progress(1);
-        }
-        if (rc != RC_NOMORE) return rc;
-        StoClear(eKind, uPage);
-    }
-    return RC_OK;
-}
-
 // One kind: open its files, write its pages, close the files.
 T_RC WriteKind(const std::string& set, T_Control* pControl, std::initializer_list<T_CsvFile> names,
                T_Item eKind, uint16_t last,
@@ -94,28 +68,15 @@ T_RC WriteKind(const std::string& set, T_Control* pControl, std::initializer_lis
     KindFiles files;
     if (!files.Open(set, pControl, names)) return RC_FATAL;
     pControl->pItem->eItem = E_itemNone;
-    const T_RC rc = WritePages(pControl, eKind, 1, last, [&](uint16_t page) { row(files, page); });
+    const T_RC rc =
+        WriteStorePages(pControl, eKind, 1, last, true, [&](uint16_t page) { row(files, page); });
     return files.Close(rc, pControl);
-}
-
-bool Stopped() {
-    return bGlobalBreak != 0;
 }
 
 } // namespace
 
 CsvFilePtr CreateCsvFile(const std::string& BaseFname, T_CsvFile file) {
-    struct stat st {};
-    if (stat(BaseFname.c_str(), &st) != 0) mkdir(BaseFname.c_str(), 0777);
-    const std::string path = quillary::CsvFilePath(BaseFname, file);
-    if (quillary::FileExists(path)) {
-        // One backup beside the set: after a rewrite it holds the last file
-        // replaced.
-        const std::string backup = quillary::ReplaceExtension(BaseFname, ".bak");
-        std::remove(backup.c_str());
-        std::rename(path.c_str(), backup.c_str());
-    }
-    return CsvFilePtr(std::fopen(path.c_str(), "wb"));
+    return CsvFilePtr(std::fopen(quillary::CsvFilePath(BaseFname, file).c_str(), "wb"));
 }
 
 T_RC CueCsvOutput(const std::string& BaseFname, T_Control* pControl) {
@@ -159,7 +120,7 @@ T_RC EffectCsvOutput(const std::string& BaseFname, T_Control* pControl) {
 T_RC PatchCsvOutput(const std::string& BaseFname, T_Control* pControl) {
     KindFiles files;
     if (!files.Open(BaseFname, pControl, {CSV_PATCH})) return RC_FATAL;
-    for (unsigned list = 0; list < 2 && !Stopped(); ++list) {
+    for (unsigned list = 0; list < 2 && !bGlobalBreak; ++list) {
         if (OutCsvPatchList(files[0], list + 1, pControl->pDimmers[list]))
             FreeDimmerList(&pControl->pDimmers[list]);
     }
@@ -171,61 +132,25 @@ int CsvOutput(T_Control* pControl, const char* fname, uint16_t Options) {
         SH_ASSERT_FAILED();
         return E_statFatal;
     }
-    const std::string display = quillary::LastComponent(fname);
     const std::string set = quillary::CsvSetDirectory(fname, pControl->sTitle);
-    Message(0, quillary::StrPrintf("%s '%s'\n", ShGetMessage("Writing"), set.c_str()).c_str());
-    if (bCsvKeepExisting && quillary::FileExists(set)) {
-        const T_Status severity = Exception(pControl, ErrOUTPUT, set.c_str());
-        return severity != E_statOK ? severity : E_statFatal;
-    }
+    MessageNamed("Writing", set);
+    WriterFrame frame(pControl, Options);
+    if (!frame.Begin(set, quillary::OutputShape::Directory, quillary::LastComponent(fname)))
+        return frame.Result();
 
-    StartProgress(ShGetMessage("Writing"), display.c_str(), ulStoreCount + 5);
-    ClearChans(pControl->pChans);
-    Progress(0);
-
-    struct KindWriter {
-        uint16_t option;
-        T_RC (*write)(const std::string&, T_Control*);
-        const char* name; // message naming the kind in the diagnostic
-    };
-    static const std::array<KindWriter, 4> kinds = {{
-        {0x01, CueCsvOutput, "RecCues"},
-        {0x02, GroupCsvOutput, "RecGroups"},
-        {0x04, SubCsvOutput, "RecSubs"},
-        {0x08, EffectCsvOutput, "RecEffects"},
-    }};
-    int result = 0;
-    for (const KindWriter& kind : kinds) {
-        if ((Options & kind.option) == 0) continue;
-        const T_RC rc = kind.write(set, pControl);
-        if (Stopped()) return 0;
-        if (rc == RC_OK || rc == RC_NOMORE || result != 0) continue;
-        const T_Status severity = Exception(pControl, ErrINTFILE, "");
-        if (severity != E_statOK) {
-            result = severity;
-            Diagnostic(1, __FILE__, __LINE__, "ASSERT", ShGetMessage(kind.name),
-                       static_cast<uint16_t>(rc));
-        }
-    }
+    const std::string& staged = frame.Path();
+    frame.Kind(OPT_CUES, "RecCues", [&] { return CueCsvOutput(staged, pControl); });
+    frame.Kind(OPT_GROUPS, "RecGroups", [&] { return GroupCsvOutput(staged, pControl); });
+    frame.Kind(OPT_SUBS, "RecSubs", [&] { return SubCsvOutput(staged, pControl); });
+    frame.Kind(OPT_EFFECTS, "RecEffects", [&] { return EffectCsvOutput(staged, pControl); });
     // A patch file that could not be written leaves a set that cannot be read
     // back: it fails the writing too.
-    if ((Options & 0x10) != 0 && PatchCsvOutput(set, pControl) != RC_OK && result == 0)
-        result = E_statFatal;
-    if (Stopped()) return 0;
-
-    Progress(5);
-    if (StoRewind(STO_ALL_KINDS, STO_ALL_PAGES) == RC_OK) {
-        Message(2, quillary::StrPrintf("%d-I %s\n", ErrUNUSED, ShGetMessage("Unused")).c_str());
-        StoClear(STO_ALL_KINDS, STO_ALL_PAGES);
-    }
-    return result;
+    if (frame.Selected(OPT_PATCH) && !frame.Stopped() && PatchCsvOutput(staged, pControl) != RC_OK)
+        frame.Fail(E_statFatal);
+    if (!frame.Stopped()) Progress(5);
+    return frame.Finish(quillary::ReplaceExtension(set, ".bak"));
 }
 
 int ShWriteCsvFile(const char* OutFile, uint16_t Options) {
-    const int result = CsvOutput(&ControlBlock, OutFile, Options);
-    delete ControlBlock.pItem;
-    ControlBlock.pItem = nullptr;
-    ControlBlock.uIBSize = 0;
-    FreeChans(&ControlBlock.pChans);
-    return result != 0 ? 5 : 0;
+    return EndWriterEntry(CsvOutput(&ControlBlock, OutFile, Options));
 }

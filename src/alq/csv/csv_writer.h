@@ -1,5 +1,9 @@
 // The CSV writer: the show store and the control block into a CSV set.
 //
+// The set is written whole into a private directory beside its name and
+// moved into place only when complete; a set it replaces is kept as
+// "<set>.bak" (an older one of that name is removed).
+//
 // The writer consumes the store: every page it writes is cleared, and what
 // is left at the end (macros, profiles, kinds not selected, pages the set
 // cannot hold: cues and groups off page 1, submasters off pages 1..6,
@@ -7,19 +11,13 @@
 // patch lists are freed once written.
 #pragma once
 
-#include "alq/csv/csv_set.h"
 #include "alq/core/show_items.h"
+#include "alq/csv/csv_set.h"
 #include "alq/store/store_files.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
-
-// Set by a front end that must not replace an existing output (the
-// command line's -e): the writer then refuses a set whose directory already
-// exists, as when the show's title names an existing set (ErrOUTPUT,
-// result 5).
-extern uint8_t bCsvKeepExisting;
 
 // The driver's entry: writes the set named OutFile (or after the show's
 // title) for the item-selection mask Options, then frees the control block's
@@ -37,7 +35,6 @@ T_RC SubCsvOutput(const std::string& BaseFname, T_Control* pControl);
 T_RC EffectCsvOutput(const std::string& BaseFname, T_Control* pControl);
 T_RC PatchCsvOutput(const std::string& BaseFname, T_Control* pControl);
 
-// Opens one file of the set for writing, creating the set's directory when
-// nothing of its name exists. A file already there is first moved to the one
-// backup beside the set ("<set>.bak"). Null on failure.
+// Opens one file of the set BaseFname (a directory that exists) for writing.
+// Null on failure.
 quillary::CsvFilePtr CreateCsvFile(const std::string& BaseFname, T_CsvFile file);

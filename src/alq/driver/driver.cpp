@@ -3,6 +3,7 @@
 #include "alq/driver/driver.h"
 
 #include "alq/alqread/key_codes.h"
+#include "alq/core/diagnostics.h"
 #include "alq/core/engine_globals.h"
 #include "alq/core/message_file.h"
 #include "alq/core/report_sink.h"
@@ -13,7 +14,7 @@
 #include "alq/store/store_files.h"
 #include "platform/paths.h"
 
-#include <cstdio>
+#include <new>
 #include <string>
 
 namespace {
@@ -37,32 +38,8 @@ const char* OutputExtension(E_SH_FORMAT format) {
     return "";
 }
 
-void LogLine(const char* token, const std::string& name) {
-    Message(0, quillary::StrPrintf("%s '%s'\n", ShGetMessage(token), name.c_str()).c_str());
-}
-
-// Moves an existing output aside to ".BAK" and creates the output empty.
-// Returns false (after logging "BadWrite") when either step fails, leaving
-// the existing file where it was.
-bool PrepareOutput(const std::string& out) {
-    if (quillary::FileExists(out)) {
-        std::string backup = quillary::ReplaceExtension(out, ".BAK");
-        std::remove(backup.c_str());
-        if (std::rename(out.c_str(), backup.c_str()) != 0) {
-            LogLine("BadWrite", out);
-            return false;
-        }
-    }
-    FILE* f = std::fopen(out.c_str(), "wb");
-    if (f == nullptr || std::fclose(f) != 0) {
-        LogLine("BadWrite", out);
-        return false;
-    }
-    return true;
-}
-
 bool ValidMask(uint16_t Options) {
-    return (Options & OPT_ALL) != 0 && (Options & 0xFFC0) == 0;
+    return (Options & OPT_ALL) != 0 && (Options & ~OPT_ALL) == 0;
 }
 
 bool ValidOutput(E_SH_FORMAT format) {
@@ -101,46 +78,80 @@ std::string GetFullOutFileName(const char* InFilename, const char* OutFilename,
     return out;
 }
 
+const char* ShResultText(int code) {
+    switch (code) {
+    case SH_RESULT_OK:
+        return "converted";
+    case SH_RESULT_READ_FAILED:
+        return "reading the show file failed";
+    case SH_RESULT_BAD_INPUT:
+        return "input format not recognised";
+    case SH_RESULT_CANNOT_WRITE:
+        return "cannot write the output";
+    case SH_RESULT_NO_MEMORY:
+        return "out of memory";
+    case SH_RESULT_BAD_MASK:
+        return "invalid item selection";
+    case SH_RESULT_BAD_OUTPUT:
+        return "no output format";
+    default:
+        return "reading the input failed";
+    }
+}
+
+namespace {
+
+// Reads the input and writes the output; the driver's checks are done.
+int ReadAndWrite(const char* InFile, const char* OutFile, uint16_t Options,
+                 E_SH_FORMAT OutputFormat) {
+    int code = EntriesOf(GetFileFormat(InFile)).read(InFile);
+    if (code != SH_RESULT_OK || bGlobalBreak) return code;
+    std::string out = GetFullOutFileName(InFile, OutFile, OutputFormat);
+    return EntriesOf(OutputFormat).write(out.c_str(), Options);
+}
+
+} // namespace
+
 int ShConvertFile(const char* InFile, const char* OutFile, uint16_t Options,
-                  E_SH_FORMAT OutputFormat) {
+                  E_SH_FORMAT OutputFormat, const T_ConvertOptions& options) {
+    // Nothing of an earlier conversion carries over: every setting of this
+    // one comes with the call.
+    ConvertOptions = options;
+    uDiagLevel = options.uDiagLevel;
+    ShLcError = 0;
     ulStartTime = MSNow();
-    LogLine("Processing", InFile ? InFile : "");
+    MessageNamed("Processing", InFile ? InFile : "");
     bGlobShowProgress = 1;
 
     // Every check comes before the input is read or any output touched; a
     // format whose reader or writer does not exist is refused here.
-    int code = 0;
-    ReaderEntry read = EntriesOf(GetFileFormat(InFile)).read;
+    int code = SH_RESULT_OK;
     if (!ValidMask(Options))
-        code = 8;
+        code = SH_RESULT_BAD_MASK;
     else if (!ValidOutput(OutputFormat))
-        code = 9;
-    else if (read == nullptr)
-        code = 4;
+        code = SH_RESULT_BAD_OUTPUT;
+    else if (EntriesOf(GetFileFormat(InFile)).read == nullptr)
+        code = SH_RESULT_BAD_INPUT;
     else if (EntriesOf(OutputFormat).write == nullptr)
-        code = 9;
-    else
-        code = read(InFile);
+        code = SH_RESULT_BAD_OUTPUT;
 
-    bool badWrite = false;
-    if (code == 0 && !bGlobalBreak) {
-        std::string out = GetFullOutFileName(InFile, OutFile, OutputFormat);
-        badWrite = OutputFormat != SH_FORMAT_CSV && !PrepareOutput(out);
-        if (badWrite)
-            code = 5;
-        else
-            code = EntriesOf(OutputFormat).write(out.c_str(), Options);
+    if (code == SH_RESULT_OK) {
+        try {
+            code = ReadAndWrite(InFile, OutFile, Options, OutputFormat);
+        } catch (const std::bad_alloc&) {
+            Diagnostic(0, __FILE__, __LINE__, ShGetMessage("InsuffMem"), nullptr, 0);
+            code = SH_RESULT_NO_MEMORY;
+        }
     }
 
     // Nothing of this conversion survives it, whatever its outcome: a failed
     // or aborted one would otherwise leave items for the next file of a batch.
     ShFreeControlBlock(&ControlBlock);
     StoClearAll();
-    if (badWrite) return code;
 
     if (bGlobShowProgress) ShowProgress("");
 
-    if (code == 0 && !bGlobalBreak) {
+    if (code == SH_RESULT_OK && !bGlobalBreak) {
         uint32_t ms = MSNow() - ulStartTime;
         Message(0, quillary::StrPrintf("%s %u.%u %s\n", ShGetMessage("Completed"), ms / 1000,
                                        (ms % 1000) / 100, ShGetMessage("Secs"))

@@ -37,8 +37,8 @@
 //     8  per entry         key u32, offset u32 of the record's tag; ascending key
 #pragma once
 
-#include "alq/store/chan_list.h"
 #include "alq/core/show_items.h"
+#include "alq/store/chan_list.h"
 
 #include <cstdint>
 #include <map>

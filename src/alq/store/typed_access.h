@@ -10,8 +10,8 @@
 //   effect step  E_itemEffect  effect number     uStep
 #pragma once
 
-#include "alq/store/chan_list.h"
 #include "alq/core/show_items.h"
+#include "alq/store/chan_list.h"
 #include "alq/store/store_files.h"
 
 #include <cstdint>

@@ -1,7 +1,6 @@
 #include "alq_read_harness.h"
 
 #include <algorithm>
-#include <regex>
 
 namespace quillary::test {
 
@@ -29,21 +28,19 @@ int AlqReadTest::Read(const std::string& text, const std::string& name) {
 }
 
 int AlqReadTest::ReadPath(const std::string& path) {
-    reports.lines.clear();
+    reports.Clear();
     return ShReadAlqFile(path.c_str());
 }
 
 std::vector<Report> AlqReadTest::Reports() const {
-    static const std::regex numbered(R"(^(\d{4})-(.*?)(?: <(.*)>)?(?: at line +(\d+))?\n$)");
     std::vector<Report> out;
-    for (const std::string& l : reports.lines) {
+    for (const T_Report& t : reports.reports) {
         Report r;
-        r.text = l;
-        std::smatch m;
-        if (std::regex_match(l, m, numbered)) {
-            r.code = std::stoi(m[1]);
-            r.detail = m[3];
-            r.line = m[4].matched ? std::stoi(m[4]) : 0;
+        r.text = t.sText;
+        if (t.uCode != 0) {
+            r.code = t.uCode;
+            r.detail = t.sDetail;
+            r.line = static_cast<int>(t.ulLine);
         }
         out.push_back(r);
     }

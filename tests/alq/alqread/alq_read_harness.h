@@ -6,9 +6,9 @@
 #include "alq/alqread/key_codes.h"
 #include "alq/core/diagnostics.h"
 #include "alq/core/engine_globals.h"
+#include "alq/core/show_items.h"
 #include "alq/store/chan_list.h"
 #include "alq/store/control_block.h"
-#include "alq/core/show_items.h"
 #include "alq/store/store_files.h"
 #include "support/test_support.h"
 
@@ -22,7 +22,7 @@ namespace quillary::test {
 
 // One report line: "0201-<text> <detail> at line    12".
 struct Report {
-    int code = -1;      // -1: not a numbered report
+    int code = -1;      // -1: no error code
     std::string detail; // without the angle brackets
     int line = 0;       // 0: no line given
     std::string text;   // the whole line
@@ -33,7 +33,9 @@ inline const char* const MAKERS = "MANUFACTURER KELMAR\nCONSOLE QUELLARIS\n";
 
 // A copy of a field of a packed record: the assertions take their operands
 // by reference, which a packed field cannot give.
-template <typename T> T Val(T v) { return v; }
+template <typename T> T Val(T v) {
+    return v;
+}
 
 inline uint32_t Key(uint32_t chan, uint32_t attr = 1) {
     return chan * 256 + attr;

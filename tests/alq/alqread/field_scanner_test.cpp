@@ -29,7 +29,7 @@ class ScannerTest : public AlqReadTest {
         ControlBlock.pSourceFile = input.get();
         ControlBlock.uSourceLine = 0;
         ResetScanner();
-        reports.lines.clear();
+        reports.Clear();
         return GetKeyCode(&ControlBlock);
     }
     std::string NextField() {
@@ -184,6 +184,56 @@ TEST_F(ScannerTest, CrLfReadsLikeLf) {
     char text[TEXT_SIZE];
     EXPECT_EQ(GetFldText(&ControlBlock, text, sizeof text), E_typeStr);
     EXPECT_STREQ(text, "3");
+}
+
+// Where one read of a line ends: at its line feed, or after 94 characters,
+// a CR LF counted as the line feed it stands for; a lone CR is a delimiter.
+TEST_F(ScannerTest, ReadsStopAtTheLineFeedOrTheReadLimit) {
+    struct Record {
+        T_KeyCode code;
+        uint32_t line; // the line count after the record was read
+        bool operator==(const Record&) const = default;
+    };
+    const std::string text93 = "TEXT " + std::string(88, 'a');
+    const std::string text94 = text93 + "a";
+    const struct {
+        const char* what;
+        std::string input;
+        std::vector<Record> records;     // up to and including K_EXIT
+        std::vector<std::string> fields; // the fields after the first keyword
+    } cases[] = {
+        {"93 characters and CR LF are one read",
+         text93 + "\r\nUP 1\n",
+         {{K_TEXT, 1}, {K_UP, 2}, {K_EXIT, 2}},
+         {std::string(76, 'a')}},
+        {"94 characters leave the CR LF to a blank line",
+         text94 + "\r\nUP 1\n",
+         {{K_TEXT, 1}, {K_UP, 3}, {K_EXIT, 3}},
+         {std::string(76, 'a')}},
+        {"94 characters leave the LF to a blank line",
+         text94 + "\nUP 1\n",
+         {{K_TEXT, 1}, {K_UP, 3}, {K_EXIT, 3}},
+         {std::string(76, 'a')}},
+        {"a lone CR separates fields",
+         "UP 1\rDOWN 2\n",
+         {{K_UP, 1}, {K_EXIT, 1}},
+         {"1", "DOWN", "2"}},
+        {"CR CR LF is a CR and a line feed", "\r\r\nUP 1\n", {{K_UP, 2}, {K_EXIT, 2}}, {"1"}},
+        {"a CR at the end of the input is kept", "UP 1\r", {{K_UP, 1}, {K_EXIT, 1}}, {"1"}},
+        {"a last line without a line feed",
+         "UP 1\nDOWN 2",
+         {{K_UP, 1}, {K_DOWN, 2}, {K_EXIT, 2}},
+         {"1"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Record> records{{Load(c.input), ControlBlock.uSourceLine}};
+        std::vector<std::string> fields;
+        for (std::string f = NextField(); f != "<none>"; f = NextField()) fields.push_back(f);
+        while (records.back().code != K_EXIT && records.size() <= c.records.size())
+            records.push_back({GetKeyCode(&ControlBlock), ControlBlock.uSourceLine});
+        EXPECT_EQ(records, c.records) << c.what;
+        EXPECT_EQ(fields, c.fields) << c.what;
+    }
 }
 
 TEST_F(ScannerTest, NulByteIsReportedAndEndsTheRecord) {

@@ -125,10 +125,9 @@ TEST_F(FlowTest, SecondaryKeywordsCountFromThePrimaryWhateverTheClosingReturned)
 
 TEST_F(FlowTest, BreakClosesTheOpenItemAndReturnsZero) {
     // The break comes while cue 2 is open: cue 2 is kept, cue 3 never read.
-    ReportSink old = SetReportSink({[&](uint16_t, const char* t) {
-                                        reports.lines.emplace_back(t);
-                                        if (std::string(t).find("ErrKEYWORD") != std::string::npos)
-                                            bGlobalBreak = 1;
+    ReportSink old = SetReportSink({[&](const T_Report& r) {
+                                        reports.reports.push_back(r);
+                                        if (r.uCode == ErrKEYWORD) bGlobalBreak = 1;
                                     },
                                     nullptr});
     int rc = Read("CUE 1\nUP 5\nCUE 2\nBOGUS\nCUE 3\nENDDATA\n");

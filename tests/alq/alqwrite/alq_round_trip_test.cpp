@@ -3,6 +3,8 @@
 #include "alq/alqread/alq_reader.h"
 #include "alq/alqread/key_codes.h"
 #include "alq/alqwrite/alq_writer.h"
+#include "alq/core/diagnostics.h"
+#include "alq/core/message_file.h"
 #include "alq/core/utilities.h"
 #include "alq/store/control_block.h"
 #include "alq/store/store_files.h"
@@ -77,8 +79,11 @@ TEST_F(AlqRoundTrip, GeneratedShowsComeBackUnchanged) {
         EXPECT_TRUE(twice == once) << FirstDifference(twice, once);
         // Preset-focus values stand raw in the "Chan" line, where values above
         // 100 draw a warning before "$$PrFocus" restores them.
-        for (const std::string& line : reports.lines)
-            EXPECT_TRUE(line.rfind("ErrDONE", 0) == 0 || line.rfind("8805-", 0) == 0) << line;
+        for (const T_Report& r : reports.reports)
+            EXPECT_TRUE(
+                r.uCode == ErrLEVEL3 ||
+                (r.eKind == E_reportLine && r.sText == ShGetMessage("ErrDONE") + std::string("\n")))
+                << r.sText;
         if (HasFailure()) break;
         StoClearAll();
     }

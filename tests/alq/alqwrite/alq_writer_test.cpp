@@ -303,7 +303,9 @@ TEST_F(AlqWriterTest, ItemsOnOtherPagesAreReportedUnused) {
 TEST_F(AlqWriterTest, UnopenableOutputFailsTheEntry) {
     CapturedReports reports;
     EXPECT_EQ(ShWriteAlqFile(dir.File("no/such/dir/x.alq").c_str(), 0x3F), 5);
-    EXPECT_NE(reports.All().find("8853-"), std::string::npos);
+    EXPECT_NE(reports.All().find("BadWrite '" + dir.File("no/such/dir/x.alq") + "'"),
+              std::string::npos)
+        << reports.All();
     EXPECT_EQ(ControlBlock.pItem, nullptr);
     EXPECT_EQ(ControlBlock.pChans, nullptr);
 }

@@ -70,8 +70,8 @@ class CsvReaderTest : public CsvTest {
     }
     int Warnings() const {
         int n = 0;
-        for (const std::string& l : reports.lines)
-            if (l.size() > 5 && l[4] == '-' && l[5] == 'W') ++n;
+        for (const T_Report& r : reports.reports)
+            if (r.eKind == E_reportException && r.eSeverity == E_sevWarning) ++n;
         return n;
     }
 };

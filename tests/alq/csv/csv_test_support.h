@@ -137,11 +137,9 @@ class CsvTest : public ::testing::Test {
 
     // The lines of a report with this code (and line, when not 0).
     int CountReports(uint16_t code, unsigned line = 0) const {
-        const std::string prefix = StrPrintf("%04d-", code);
-        const std::string at = StrPrintf("at line %5d\n", line);
         int n = 0;
-        for (const std::string& l : reports.lines)
-            if (l.rfind(prefix, 0) == 0 && (line == 0 || l.find(at) != std::string::npos)) ++n;
+        for (const T_Report& r : reports.reports)
+            if (r.uCode == code && (line == 0 || r.ulLine == line)) ++n;
         return n;
     }
     bool Reported(const std::string& text) const {

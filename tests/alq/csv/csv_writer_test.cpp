@@ -152,23 +152,31 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"tab\there\x7f", "tab_here_.csv"},
                       TitleCase{"T", "T.csv", "out.csv/"}, TitleCase{"", "out.csv", "out.csv/"}));
 
-TEST_F(CsvWriterTest, RewritingKeepsTheLastReplacedFileAsTheOneBackupBesideTheSet) {
+TEST_F(CsvWriterTest, RewritingKeepsThePreviousSetAsTheOneBackupBesideIt) {
     ASSERT_TRUE(SetDimmer(&ControlBlock.pDimmers[0], 5, U16_NOT_GIVEN, U16_NOT_GIVEN, U16_NOT_GIVEN,
                           U16_NOT_GIVEN, U16_NOT_GIVEN, U16_NOT_GIVEN, U16_NOT_GIVEN, 0));
     ASSERT_EQ(ShWriteCsvFile(Out().c_str(), ALL), 0);
     const std::string firstPatch = SetFile(Out(), "patch");
     EXPECT_FALSE(fs::exists(work.File("out.bak")));
 
-    ASSERT_TRUE(ShInitControlBlock(&ControlBlock, 9999, 8192));
-    ASSERT_EQ(ShWriteCsvFile(Out().c_str(), ALL), 0);
-    EXPECT_EQ(ReadFile(work.File("out.bak")), firstPatch);
-    EXPECT_NE(SetFile(Out(), "patch"), firstPatch);
-    int inSet = 0;
-    for (const auto& entry : fs::directory_iterator(Out())) {
-        EXPECT_EQ(entry.path().extension(), ".csv");
-        ++inSet;
+    // Each rewrite keeps the set it replaces, and only that one.
+    std::string previousPatch = firstPatch;
+    for (int rewrite = 0; rewrite < 2; ++rewrite) {
+        ASSERT_TRUE(ShInitControlBlock(&ControlBlock, 9999, 8192));
+        ASSERT_EQ(ShWriteCsvFile(Out().c_str(), ALL), 0) << reports.All();
+        EXPECT_EQ(SetFile(work.File("out.bak"), "patch"), previousPatch) << rewrite;
+        EXPECT_NE(SetFile(Out(), "patch"), firstPatch);
+        previousPatch = SetFile(Out(), "patch");
+        int inSet = 0;
+        for (const auto& entry : fs::directory_iterator(Out())) {
+            EXPECT_EQ(entry.path().extension(), ".csv");
+            ++inSet;
+        }
+        EXPECT_EQ(inSet, 10);
     }
-    EXPECT_EQ(inSet, 10);
+    int besideIt = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(work.Path())) ++besideIt;
+    EXPECT_EQ(besideIt, 2) << "the set and its backup, nothing half-written";
 }
 
 struct UnusedCase {
@@ -226,30 +234,37 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusedCase{"cue page 1", 0x02, true}, UnusedCase{"cue page 1", ALL, false}));
 
 TEST_F(CsvWriterTest, SetThatCannotBeCreatedFailsTheWriting) {
-    // A file where the set's directory should be: no file of the set opens.
+    // A file where the set's directory should be is not a set to replace.
     WriteFile(Out(), "not a directory");
     T_Cue cue = Cue(10);
     ASSERT_EQ(StoreCue(&cue, &ControlBlock), RC_OK);
     EXPECT_EQ(ShWriteCsvFile(Out().c_str(), ALL), 5);
-    EXPECT_EQ(CountReports(ErrOUTPUT), 5) << reports.All();
-    EXPECT_EQ(CountReports(ErrINTFILE), 1) << "the first failed kind";
+    EXPECT_EQ(CountReports(ErrOUTPUT), 1) << reports.All();
     EXPECT_EQ(ReadFile(Out()), "not a directory");
+    EXPECT_FALSE(fs::exists(work.File("out.bak")));
 }
 
-TEST_F(CsvWriterTest, PatchThatCannotBeCreatedFailsTheWriting) {
-    // A directory in the patch's place, and a backup that cannot be replaced.
-    fs::create_directories(Out() + "/patch.csv");
+TEST_F(CsvWriterTest, BackupThatCannotBeReplacedFailsTheWritingAndKeepsTheSet) {
+    // A directory holding a directory is no set backup: it is not removed,
+    // so the previous set cannot move aside and stays as it was.
+    fs::create_directories(Out());
+    WriteFile(Out() + "/patch.csv", "previous");
     fs::create_directories(work.File("out.bak/full"));
     EXPECT_EQ(ShWriteCsvFile(Out().c_str(), 0x10), 5);
-    EXPECT_EQ(CountReports(ErrOUTPUT), 1);
+    EXPECT_TRUE(Reported("'" + Out() + "'")) << reports.All();
+    EXPECT_EQ(ReadFile(Out() + "/patch.csv"), "previous");
+    EXPECT_TRUE(fs::exists(work.File("out.bak/full")));
+    int besideIt = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(work.Path())) ++besideIt;
+    EXPECT_EQ(besideIt, 2) << "nothing half-written is left";
 }
 
 TEST_F(CsvWriterTest, ExistingSetIsKeptWhenTheFrontEndAsksForIt) {
     fs::create_directories(work.File("First night.csv"));
     Text(ControlBlock.sTitle, "First night");
-    bCsvKeepExisting = 1;
+    ConvertOptions.bKeepExisting = true;
     const int rc = ShWriteCsvFile(Out().c_str(), ALL);
-    bCsvKeepExisting = 0;
+    ConvertOptions = {};
     EXPECT_EQ(rc, 5);
     EXPECT_EQ(CountReports(ErrOUTPUT), 1);
     EXPECT_TRUE(fs::is_empty(work.File("First night.csv")));
@@ -261,9 +276,7 @@ TEST_F(CsvWriterTest, BreakFlagStopsTheWritingWithResultZero) {
     ASSERT_EQ(StoreCue(&cue, &ControlBlock), RC_OK);
     bGlobalBreak = 1;
     EXPECT_EQ(ShWriteCsvFile(Out().c_str(), ALL), 0);
-    const std::string list = SetFile(Out(), "cuelist");
-    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 1) << "no row after the break";
-    EXPECT_FALSE(fs::exists(Out() + "/grplist.csv")) << "later kinds are not written";
+    EXPECT_TRUE(fs::is_empty(work.Path())) << "an aborted set is not left behind";
     EXPECT_EQ(ControlBlock.pItem, nullptr);
 }
 

@@ -1,10 +1,15 @@
+#include "alq/core/diagnostics.h"
 #include "alq/core/engine_globals.h"
 #include "alq/driver/driver.h"
 #include "alq/driver/format_entries.h"
+#include "alq/store/writer_frame.h"
+#include "platform/paths.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 
@@ -54,17 +59,21 @@ TEST(GetFullOutFileName, NamingRules) {
         EXPECT_EQ(GetFullOutFileName(c.in, c.out, c.format), c.expected) << c.in;
 }
 
-// A reader and writer of our own: the reader counts its calls, the writer
-// writes a marker into the output.
+// A reader and writer of our own: the reader counts its calls (and may run
+// out of memory), the writer writes a marker into the output in the frame
+// every writer uses.
 int readerCalls = 0;
 int readerResult = 0;
+bool readerOutOfMemory = false;
 int FakeRead(const char*) {
     ++readerCalls;
+    if (readerOutOfMemory) throw std::bad_alloc();
     return readerResult;
 }
-int FakeWrite(const char* out, uint16_t) {
-    WriteFile(out, "new");
-    return 0;
+int FakeWrite(const char* out, uint16_t Options) {
+    WriterFrame frame(&ControlBlock, Options);
+    if (frame.Begin(out, quillary::OutputShape::File, out)) WriteFile(frame.Path(), "new");
+    return EndWriterEntry(frame.Finish(quillary::ReplaceExtension(out, ".BAK")));
 }
 
 class DriverTest : public ::testing::Test {
@@ -73,6 +82,7 @@ class DriverTest : public ::testing::Test {
         old = ReplaceEntries(SH_FORMAT_ALQ, {FakeRead, FakeWrite});
         readerCalls = 0;
         readerResult = 0;
+        readerOutOfMemory = false;
         bGlobalBreak = 0;
         WriteFile(dir.File("x.alq"), "input");
     }
@@ -80,8 +90,9 @@ class DriverTest : public ::testing::Test {
         ReplaceEntries(SH_FORMAT_ALQ, old);
         bGlobalBreak = 0;
     }
-    int Convert(const std::string& in, const char* out, uint16_t mask, E_SH_FORMAT format) {
-        return ShConvertFile(in.c_str(), out, mask, format);
+    int Convert(const std::string& in, const char* out, uint16_t mask, E_SH_FORMAT format,
+                const T_ConvertOptions& options = {}) {
+        return ShConvertFile(in.c_str(), out, mask, format, options);
     }
     TempDir dir;
     FormatEntries old{};
@@ -168,6 +179,48 @@ TEST_F(DriverTest, ReaderFailureAndAbortWriteNothing) {
     bGlobalBreak = 1;
     EXPECT_EQ(Convert(dir.File("x.alq"), dir.File("o.alq").c_str(), 0x3F, SH_FORMAT_ALQ), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("o.alq")));
+    EXPECT_EQ(reports.All().find("Completed"), std::string::npos);
+}
+
+TEST_F(DriverTest, EveryResultCodeHasItsOwnText) {
+    const int codes[] = {
+        SH_RESULT_OK,        SH_RESULT_READ_FAILED, SH_RESULT_BAD_INPUT,  SH_RESULT_CANNOT_WRITE,
+        SH_RESULT_NO_MEMORY, SH_RESULT_BAD_MASK,    SH_RESULT_BAD_OUTPUT, 1};
+    std::set<std::string> texts;
+    for (int code : codes) {
+        const std::string text = ShResultText(code);
+        EXPECT_FALSE(text.empty()) << code;
+        EXPECT_TRUE(texts.insert(text).second) << code << " shares its text: " << text;
+    }
+}
+
+TEST_F(DriverTest, OptionsOfOneConversionDoNotCarryOverToTheNext) {
+    WriteFile(dir.File("out.alq"), "previous");
+    CapturedReports reports;
+    T_ConvertOptions keep;
+    keep.bKeepExisting = true;
+    keep.uDiagLevel = 9;
+    EXPECT_EQ(Convert(dir.File("x.alq"), dir.File("out.alq").c_str(), 0x3F, SH_FORMAT_ALQ, keep),
+              SH_RESULT_CANNOT_WRITE);
+    EXPECT_EQ(ReadFile(dir.File("out.alq")), "previous");
+    EXPECT_EQ(uDiagLevel, 9);
+
+    EXPECT_EQ(Convert(dir.File("x.alq"), dir.File("out.alq").c_str(), 0x3F, SH_FORMAT_ALQ),
+              SH_RESULT_OK);
+    EXPECT_EQ(ReadFile(dir.File("out.alq")), "new");
+    EXPECT_EQ(uDiagLevel, 3);
+}
+
+TEST_F(DriverTest, RunningOutOfMemoryGivesTheOutOfMemoryCodeAndAReport) {
+    CapturedReports reports;
+    readerOutOfMemory = true;
+    EXPECT_EQ(Convert(dir.File("x.alq"), dir.File("o.alq").c_str(), 0x3F, SH_FORMAT_ALQ),
+              SH_RESULT_NO_MEMORY);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("o.alq")));
+    bool diagnosed = false;
+    for (const T_Report& r : reports.reports)
+        diagnosed |= r.eKind == E_reportDiagnostic && r.uLevel == 0 && r.eSeverity == E_sevError;
+    EXPECT_TRUE(diagnosed) << reports.All();
     EXPECT_EQ(reports.All().find("Completed"), std::string::npos);
 }
 

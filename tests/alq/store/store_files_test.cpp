@@ -295,7 +295,7 @@ TEST_F(StoreFiles, RefusesRecordsThatDoNotBelong) {
         {E_itemCue, 10000, &cue, RC_BADITEM}, {E_itemCue, 1, nullptr, RC_BADITEM},
     };
     for (const auto& c : cases) {
-        reports.lines.clear();
+        reports.Clear();
         EXPECT_EQ(StoPut(c.file, c.page, 1, c.record, nullptr), c.rc) << c.file << " " << c.page;
         EXPECT_NE(reports.All().find("SH[1]"), std::string::npos) << reports.All();
     }

@@ -170,7 +170,7 @@ TEST_F(TypedAccess, StoreFailureIsReportedOnce) {
     EXPECT_EQ(StoreCue(&cue, &control), static_cast<T_RC>(ENOENT));
     EXPECT_EQ(control.eError, ErrINTFILE);
     int exceptions = 0;
-    for (const std::string& line : reports.lines) exceptions += line.rfind("8852-", 0) == 0;
+    for (const T_Report& r : reports.reports) exceptions += r.uCode == ErrINTFILE;
     EXPECT_EQ(exceptions, 1) << reports.All();
 }
 
