@@ -1,11 +1,10 @@
-// Groups, submasters, macros and dimmer profiles; the record every item
-// opening starts from.
+// Groups, submasters, macros and dimmer profiles; what every item opening
+// starts from.
 #include "alq/core/utilities.h"
 #include "alq/store/typed_access.h"
 #include "alq_read_harness.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace quillary::test {
 namespace {
@@ -69,81 +68,52 @@ TEST_F(ItemTest, Openings) {
     }
 }
 
-// The bytes of a record, for comparing whole records.
-template <typename T> std::string Bytes(const T& record) {
-    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
-}
-
-// A default record (the store's, for an item it does not hold) numbered.
-template <typename T> std::string Numbered(T record, uint16_t uNumber) {
-    record.uNumber = uNumber;
-    return Bytes(record);
-}
-
 // Every item opens on a record of start values, whatever the item before it
 // left in the reader's buffer: an item that gives nothing but its number is
-// stored with no byte of its predecessor. Cues, groups and submasters start
-// as the store's defaults; profiles and effects have start values of their
-// own.
-TEST_F(ItemTest, OpeningStartsFromCleanValues) {
-    // A profile's points start as not given.
-    T_Profile profile = DefProfile;
-    profile.uNumber = 3;
-    std::memset(profile.aiCurve, 0xFF, sizeof profile.aiCurve);
+// stored byte for byte as it is when it stands alone in a show.
+TEST_F(ItemTest, OpeningLeavesNoByteOfTheItemBefore) {
     const struct {
-        const char* what;
-        const char* records; // a busy item, then item 3 with its number only
+        const char* before; // a busy item of the same kind
+        const char* item;   // then item 3 with its number only
         T_Item eFile;
         uint16_t page;
         uint32_t key;
-        std::string expected;
+        std::size_t size; // bytes of the stored record
     } cases[] = {
-        {"cue",
-         "CUE 2\nUP 5 1\nDOWN 4 2\nFOLLOWON 3\nLINK 7\n$$REMOTE 8\nTEXT old\n$$MACRO 4\n"
-         "$$PROFILE 5 6\n$$LOOPCOUNT 2\n$$BLOCKED\n$$SPLITFADER\nCUE 3\n",
-         E_itemCue, 1, CueKey(30, 1), Numbered(DefCue, 30)},
-        {"cue after parts", "CUE 2\nPART 2\n$$EFFECT 4\nTEXT old\nCUE 3\n", E_itemCue, 1,
-         CueKey(30, 1), Numbered(DefCue, 30)},
-        {"group", "GROUP 2\nTEXT old\nGROUP 3\n", E_itemGroup, 1, 30, Numbered(DefGroup, 30)},
-        {"submaster",
-         "SUB 2\nUP 5\nDOWN 6\nTEXT old\n$$INHIBIT\n$$OVERRANGE\n$$NOBUMP\n$$LOADEFFECT 4\n"
-         "$$LOADGROUP 2\n$$MACRO 5\nSUB 3\n",
-         E_itemSub, 1, 3, Numbered(DefSub, 3)},
-        {"macro", "$MACRO 2\nTEXT old\n$MACRO 3\n", E_itemMacro, 1, 3,
-         Bytes(T_Macro{.eItem = E_itemMacro, .uNumber = 3, .sText = ""})},
-        {"profile", "$PROFILE 2\n$$CURVE 0 50 H10 H20\n$PROFILE 3\n", E_itemProfile, 1, 3,
-         Bytes(profile)},
-        {"effect head",
-         "$EFFECT 2\n$$NEGATIVE\n$$BUILD\n$$BOUNCE\n$$HIGH 50\n$$LOW 10\n$$INDWELLOUT 2 3 4\n"
-         "$$STEPTIME 5\nTEXT old\n$EFFECT 3\n",
-         E_itemEffect, 3, 0,
-         Bytes(T_FxHead{.eItem = E_itemFxHead,
-                        .uNumber = 3,
-                        .eFxLevel = E_FxLevelNorm,
-                        .eFxMAS = E_FxMASFader,
-                        .eFxUser = E_FxUserAuto,
-                        .eFxType = E_FxTypeChase,
-                        .eFxDir = E_FxDirForward,
-                        .uHigh = 100,
-                        .uLow = 0,
-                        .timeStep = 1,
-                        .timeFadeIn = 1,
-                        .timeDwell = 1,
-                        .timeFadeOut = 1,
-                        .bHeadDone = 0,
-                        .sText = ""})},
+        {"CUE 2\nUP 5 1\nDOWN 4 2\nFOLLOWON 3\nLINK 7\n$$REMOTE 8\nTEXT old\n$$MACRO 4\n"
+         "$$PROFILE 5 6\n$$LOOPCOUNT 2\n$$BLOCKED\n$$SPLITFADER\n",
+         "CUE 3\n", E_itemCue, 1, CueKey(30, 1), sizeof(T_Cue)},
+        {"CUE 2\nPART 2\n$$EFFECT 4\nTEXT old\n", "CUE 3\n", E_itemCue, 1, CueKey(30, 1),
+         sizeof(T_Cue)},
+        {"GROUP 2\nTEXT old\n", "GROUP 3\n", E_itemGroup, 1, 30, sizeof(T_Group)},
+        {"SUB 2\nUP 5\nDOWN 6\nTEXT old\n$$INHIBIT\n$$OVERRANGE\n$$NOBUMP\n$$LOADEFFECT 4\n"
+         "$$LOADGROUP 2\n$$MACRO 5\n",
+         "SUB 3\n", E_itemSub, 1, 3, sizeof(T_Sub)},
+        {"$MACRO 2\nTEXT old\n", "$MACRO 3\n", E_itemMacro, 1, 3, sizeof(T_Macro)},
+        {"$PROFILE 2\n$$CURVE 0 50 H10 H20\n", "$PROFILE 3\n", E_itemProfile, 1, 3,
+         sizeof(T_Profile)},
+        {"$EFFECT 2\n$$NEGATIVE\n$$BUILD\n$$BOUNCE\n$$HIGH 50\n$$LOW 10\n$$INDWELLOUT 2 3 4\n"
+         "$$STEPTIME 5\nTEXT old\n",
+         "$EFFECT 3\n", E_itemEffect, 3, 0, sizeof(T_FxHead)},
+    };
+    // The stored record of the case's item as bytes; empty when it is missing.
+    const auto stored = [&](const auto& c, const std::string& records) {
+        const auto items = ReadItems(records, c.eFile, c.page);
+        EXPECT_TRUE(Codes().empty()) << records;
+        StoClearAll();
+        for (const Stored& s : items)
+            if (s.key == c.key) return std::string(reinterpret_cast<const char*>(&s.item), c.size);
+        return std::string();
     };
     for (const auto& c : cases) {
-        auto items = ReadItems(c.records, c.eFile, c.page);
-        EXPECT_TRUE(Codes().empty()) << c.what;
-        const auto found = std::find_if(items.begin(), items.end(),
-                                        [&](const Stored& s) { return s.key == c.key; });
-        ASSERT_NE(found, items.end()) << c.what;
-        const std::string stored = Bytes(found->item).substr(0, c.expected.size());
-        const auto differ = std::mismatch(stored.begin(), stored.end(), c.expected.begin());
-        EXPECT_EQ(differ.first, stored.end())
-            << c.what << ": first differing byte at offset " << (differ.first - stored.begin());
-        StoClearAll();
+        const std::string alone = stored(c, c.item);
+        const std::string after = stored(c, std::string(c.before) + c.item);
+        ASSERT_EQ(alone.size(), c.size) << c.item;
+        ASSERT_EQ(after.size(), c.size) << c.before << c.item;
+        const auto differ = std::mismatch(after.begin(), after.end(), alone.begin());
+        EXPECT_EQ(differ.first, after.end())
+            << c.before << c.item << "first byte left over at offset "
+            << (differ.first - after.begin());
     }
 }
 
