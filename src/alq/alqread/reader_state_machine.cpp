@@ -25,6 +25,7 @@
 #include "alq/core/utilities.h"
 #include "alq/store/control_block.h"
 #include "platform/file_ptr.h"
+#include "platform/paths.h"
 
 #include <array>
 #include <cstdio>
@@ -258,12 +259,6 @@ void CountKey(T_Control* pControl, uint16_t key) {
     }
 }
 
-// The part of a path after its last '/'.
-const char* BaseName(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
-}
-
 } // namespace
 
 bool UseMSKeys(T_Control* pControl, const char* sStr) {
@@ -281,14 +276,13 @@ uint16_t ReadAlqFile(const char* InputName, T_Control* Cntrlp) {
     }
     quillary::FilePtr file(std::fopen(InputName, "rb"));
     if (!file) {
-        std::string line = quillary::StrPrintf("%s '%s'\n", ShGetMessage("NoOpen"), InputName);
-        Message(0, line.c_str());
+        MessageNamed("NoOpen", InputName);
         return E_statFatal;
     }
     Cntrlp->pSourceFile = file.get();
     struct stat st {};
     uint32_t size = fstat(fileno(file.get()), &st) == 0 ? static_cast<uint32_t>(st.st_size) : 0;
-    StartProgress(ShGetMessage("Reading"), BaseName(InputName), size);
+    StartProgress(ShGetMessage("Reading"), quillary::LastComponent(InputName).c_str(), size);
 
     long lastPos = 0;
     uint16_t result = E_statOK;

@@ -4,6 +4,8 @@
 #include "alq/core/str_printf.h"
 #include "alq/core/utilities.h"
 
+#include <string>
+
 uint8_t bGlobShowProgress = 0;
 
 namespace {
@@ -11,9 +13,10 @@ uint32_t ulPgToDo = 0;
 uint32_t ulPgDone = 0;
 uint32_t ulpc = 0;
 uint32_t ulTim = 0;
-const char* pszPgMsg1 = "";
-const char* pszPgMsg2 = "";
-const char* pszPgMsg3 = "";
+// The texts are copied: a caller's file name need not outlive the phase.
+std::string pszPgMsg1;
+std::string pszPgMsg2;
+std::string pszPgMsg3;
 constexpr uint32_t PROGRESS_INTERVAL_MS = 250;
 } // namespace
 
@@ -36,7 +39,7 @@ void Progress(uint32_t uDone) {
     if (MSGone(ulTim) != 0 && pc < 99) return;
     ulpc = pc > 100 ? 100 : pc;
     ulTim = MSNow() + PROGRESS_INTERVAL_MS;
-    std::string line = quillary::StrPrintf("%s %s: %3lu%% %s", pszPgMsg1, pszPgMsg2,
-                                           static_cast<unsigned long>(ulpc), pszPgMsg3);
+    std::string line = quillary::StrPrintf("%s %s: %3lu%% %s", pszPgMsg1.c_str(), pszPgMsg2.c_str(),
+                                           static_cast<unsigned long>(ulpc), pszPgMsg3.c_str());
     ShowProgress(line.c_str());
 }
