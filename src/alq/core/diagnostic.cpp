@@ -11,7 +11,6 @@
 
 uint16_t uDiagLevel = 3;
 uint8_t bErrEcho = 1;
-uint8_t ShLcError = 0;
 
 namespace {
 // A diagnostic line was built in 100 characters: texts that would not fit

@@ -10,7 +10,6 @@
 
 extern uint16_t uDiagLevel; // highest diagnostic level shown; 3
 extern uint8_t bErrEcho;    // reports also go to the conversion log
-extern uint8_t ShLcError;   // error flag of the show-file layer
 
 // Error codes of the condition table.
 enum : uint16_t {

@@ -118,7 +118,6 @@ int ShConvertFile(const char* InFile, const char* OutFile, uint16_t Options,
     // one comes with the call.
     ConvertOptions = options;
     uDiagLevel = options.uDiagLevel;
-    ShLcError = 0;
     ulStartTime = MSNow();
     MessageNamed("Processing", InFile ? InFile : "");
     bGlobShowProgress = 1;
