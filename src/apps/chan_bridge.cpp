@@ -1,5 +1,6 @@
 #include "apps/chan_bridge.h"
 
+#include "apps/lc_bridge.h"
 #include "lc/work_area.h"
 
 namespace {
@@ -23,5 +24,13 @@ std::uint16_t eusAddChan(std::uint16_t hApp, std::uint32_t Handle) {
     const std::uint16_t answer =
         gBridge->lcAddChanQuick(hApp, Handle, isAttribute ? LC_CHAN_ATTRIBUTE : LC_CHAN_INTENSITY);
     if (answer != LC_CHAN_NO_ROOM) ++(isAttribute ? SdRdWr.UsedAtts : SdRdWr.UsedInts);
+    // No room is an answer, not a failure of the bridge.
+    eusLcError(hApp, answer, LC_CHAN_NO_ROOM);
     return answer;
+}
+
+void eusMapChanPatch(std::uint16_t hApp) {
+    for (int i = 0; i < LC_CHANNELS; ++i) {
+        SdRdWr.eusChanMap[i] = gBridge->lcFindHCH(hApp, SdRdWr.eushUChan[i]);
+    }
 }

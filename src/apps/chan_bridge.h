@@ -32,6 +32,10 @@ const EUS_CHAN_BRIDGE* eusChanBridge();
 // already has and a handle whose attribute byte is above 2 are ignored;
 // otherwise the channel is added as intensity (attribute byte 0 or 1) or
 // attribute (2) and, unless the bridge has no room, counted in UsedInts or
-// UsedAtts. Returns the bridge's answer, 0 when the handle was ignored.
-// Needs a bridge.
+// UsedAtts. The answer goes through eusLcError (no room is no failure) and
+// is returned; 0 when the handle was ignored. Needs a bridge.
 std::uint16_t eusAddChan(std::uint16_t hApp, std::uint32_t Handle);
+
+// Maps every file channel index through the patch table: eusChanMap[i] =
+// lcFindHCH(eushUChan[i]). Needs a bridge.
+void eusMapChanPatch(std::uint16_t hApp);

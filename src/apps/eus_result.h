@@ -23,4 +23,10 @@ enum EUS_RESULT : int {
     // Use of the show-file code.
     EUS_ERR_NO_BRIDGE = -40,      // channels to offer but no reading bridge set
     EUS_ERR_NO_LIST_WRITER = -41, // a list row of a kind this system never writes
+    EUS_ERR_SECTION_TYPE = -42,   // a section type the directory has no slot for
+    // Integrity of a section's blocks.
+    EUS_ERR_NO_STRUCTURE = -50, // a word that is no structure marker where one must start
+    EUS_ERR_BLOCK_CRC = -51,    // a block's CRC differs
+    EUS_ERR_HANDLE = -52,       // levels, command or text of another record than the one before
+    EUS_ERR_NOTES_FILE = -53,   // the notes file cannot be written
 };

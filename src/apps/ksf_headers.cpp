@@ -3,6 +3,7 @@
 #include "apps/chan_bridge.h"
 #include "apps/disk_io.h"
 #include "apps/eus_result.h"
+#include "apps/lc_bridge.h"
 #include "drvs/checksum.h"
 #include "drvs/crc16.h"
 #include "drvs/header_date.h"
@@ -43,6 +44,7 @@ namespace {
 constexpr std::uint8_t kConfigDataIndex = 0;
 constexpr std::uint16_t kConfigDataToken = eusDataToken(2, 1, kConfigDataIndex);
 constexpr int kChannels = LC_CHANNELS;
+constexpr std::uint16_t kCrcMarkerBits = EUS_TOKEN_KIND_BITS | EUS_TOKEN_INDEX_BITS;
 
 } // namespace
 
@@ -189,11 +191,11 @@ int ReadConfigTokens(std::uint16_t* ConfigData, std::uint16_t* Crc) {
 int OfferAllChannels(std::uint16_t hApp) {
     const EUS_CHAN_BRIDGE* bridge = eusChanBridge();
     if (bridge == nullptr) return EUS_ERR_NO_BRIDGE;
-    bridge->lcGroupSpecialNewChanAddPrep(hApp);
+    eusLcError(hApp, bridge->lcGroupSpecialNewChanAddPrep(hApp), 0);
     for (std::uint32_t channel = 1; channel <= kChannels; ++channel) {
         eusAddChan(hApp, channel * 256 + 1);
     }
-    bridge->lcGroupSpecialNewChanAdd(hApp);
+    eusLcError(hApp, bridge->lcGroupSpecialNewChanAdd(hApp), 0);
     return EUS_OK;
 }
 
@@ -228,7 +230,8 @@ int eusLoadHeaders(std::uint16_t hApp, std::uint16_t* pNumSections) {
 
     std::uint16_t marker = 0;
     if (const int rc = ReadU16(&marker, &crc); rc != EUS_OK) return rc;
-    if (marker != EUS_CRC_MARKER) return EUS_ERR_HEADER_CRC_WORD;
+    // The marker is known by its kind bits and its low byte.
+    if ((marker & kCrcMarkerBits) != EUS_CRC_MARKER) return EUS_ERR_HEADER_CRC_WORD;
     const std::uint16_t expected = crc;
     std::uint16_t stored = 0;
     if (const int rc = ReadU16(&stored, &crc); rc != EUS_OK) return rc;

@@ -205,6 +205,24 @@ TEST(KsfHeaders, WithoutChannelPatchEveryIntensityIsOfferedAfterTheCrc) {
     EXPECT_EQ(+SdRdWr.UsedAtts, 0);
 }
 
+TEST(KsfHeaders, HeaderCrcMarkerIsKnownByItsKindBitsAndLowByte) {
+    const struct {
+        std::uint16_t word;
+        int expected;
+    } cases[] = {{0x4010, EUS_OK},
+                 {0x4710, EUS_OK},
+                 {0x4011, EUS_ERR_HEADER_CRC_WORD},
+                 {0xC010, EUS_ERR_HEADER_CRC_WORD},
+                 {0x0010, EUS_ERR_HEADER_CRC_WORD}};
+    for (const auto& c : cases) {
+        HeaderLayout s;
+        s.entries = AllSlots();
+        s.crcWord = c.word;
+        std::uint16_t n = 0;
+        EXPECT_EQ(LoadHeaders(ksftest::HeaderRegion(s), &n), c.expected) << std::hex << c.word;
+    }
+}
+
 TEST(KsfHeaders, ChannelsToOfferNeedABridge) {
     eusSetChanBridge(nullptr);
     HeaderLayout s;

@@ -1,5 +1,6 @@
 #include "ksf_test_file.h"
 
+#include "apps/ksf_format.h"
 #include "drvs/checksum.h"
 #include "drvs/crc16.h"
 #include "support/temp_dir.h"
@@ -35,7 +36,7 @@ std::vector<std::uint8_t> Entry(std::uint16_t Type, std::uint32_t Start, std::ui
 
 std::vector<std::uint8_t> HeaderRegion(const HeaderLayout& Layout) {
     Bytes b;
-    b.u32(Layout.fileType).u32(1).text("KELMAR  ").text("Quillary").text("v2.4    ");
+    b.u32(Layout.fileType).u32(1).text("KELMAR  ").text(Layout.creator).text("v2.4    ");
     b.u32(static_cast<std::uint32_t>(Layout.entries.size()));
     b.u8(44).u8(3).u8(7).u8(0).u8(0).u8(0);
     b.v.resize(62, 0);
@@ -46,6 +47,86 @@ std::vector<std::uint8_t> HeaderRegion(const HeaderLayout& Layout) {
     b.u16(static_cast<std::uint16_t>(bdCalcCrc(b.v.data(), b.v.size(), bdRstCrc()) +
                                      Layout.crcDelta));
     return b.v;
+}
+
+Body& Body::marker(std::uint16_t Type) {
+    b.u16(static_cast<std::uint16_t>(0x4000 | Type));
+    return *this;
+}
+Body& Body::word(std::uint16_t Word) {
+    b.u16(Word);
+    return *this;
+}
+Body& Body::tok(int Row, int Size, std::uint32_t Value) {
+    b.u16(eusDataToken(Size, 1, Row));
+    for (int i = 0; i < Size; ++i) b.u8(static_cast<std::uint8_t>(Value >> (8 * i)));
+    return *this;
+}
+Body& Body::pair(int Row, std::uint32_t First, std::uint32_t Second) {
+    b.u16(eusDataToken(4, 2, Row)).u32(First).u32(Second);
+    return *this;
+}
+Body& Body::list(int Row, int Size, const std::vector<std::uint8_t>& Elements) {
+    b.u16(eusDataToken(Size, 0, Row)).add(Elements);
+    return *this;
+}
+Body& Body::str(int Row, const std::string& Text) {
+    b.u16(eusDataToken(1, 0, Row)).text(Text).u8(0);
+    return *this;
+}
+Body& Body::crc(int Delta) {
+    b.u16(0x4010);
+    const std::uint16_t c = bdCalcCrc(b.v.data() + blockStart, b.v.size() - blockStart, bdRstCrc());
+    b.u16(static_cast<std::uint16_t>(c + Delta));
+    blockStart = b.v.size();
+    return *this;
+}
+
+std::vector<std::uint8_t> Levels(const std::vector<std::pair<int, int>>& PositionLevel) {
+    Bytes b;
+    for (const auto& [p, l] : PositionLevel) b.u16(static_cast<std::uint16_t>(p)).u8(l);
+    return b.u16(0).u8(0).v;
+}
+
+std::vector<std::uint8_t> Presets(const std::vector<std::pair<int, int>>& PositionPreset) {
+    Bytes b;
+    for (const auto& [p, n] : PositionPreset) {
+        b.u16(static_cast<std::uint16_t>(p)).u16(static_cast<std::uint16_t>(n));
+    }
+    return b.u32(0).v;
+}
+
+std::vector<std::uint8_t> UsedPositions(const std::vector<int>& Positions) {
+    Bytes b;
+    for (const int p : Positions) b.u16(static_cast<std::uint16_t>(p));
+    return b.u16(0).v;
+}
+
+std::vector<std::uint8_t> ShowFile(const std::vector<SectionSpec>& Sections,
+                                   const std::string& Creator) {
+    const std::size_t headerBytes = 64 + 6 + 20 * Sections.size() + 4;
+    HeaderLayout layout;
+    layout.creator = Creator;
+    std::size_t at = headerBytes;
+    for (const auto& s : Sections) {
+        const bool empty = s.body.empty();
+        layout.entries.push_back(
+            Entry(s.type, empty ? 1 : static_cast<std::uint32_t>(at),
+                  empty ? 0 : static_cast<std::uint32_t>(at + s.body.size() - 1), s.version));
+        at += s.body.size();
+    }
+    std::vector<std::uint8_t> file = HeaderRegion(layout);
+    for (const auto& s : Sections) file.insert(file.end(), s.body.begin(), s.body.end());
+    return file;
+}
+
+SectionSpec ChannelPatch(const std::vector<std::uint32_t>& Handles) {
+    Bytes handles;
+    for (const std::uint32_t h : Handles) handles.u32(h);
+    handles.u32(0);
+    Body body;
+    body.marker(7).list(0, 4, handles.v).crc();
+    return {7, 1, body.b.v};
 }
 
 TempDir::TempDir() : dir_(quillary::test::MakeTempDir("ksftest")) {}
