@@ -4,7 +4,6 @@
 #include "alq/core/engine_globals.h"
 #include "alq/core/message_file.h"
 #include "alq/core/report_sink.h"
-#include "alq/core/str_printf.h"
 #include "alq/core/utilities.h"
 #include "alq/csv/csv_row_decoders.h"
 #include "alq/store/control_block.h"
@@ -25,10 +24,6 @@ namespace {
 constexpr int READ_OK = 0;
 constexpr int READ_NO_FILE = 1;
 constexpr int READ_NO_MEMORY = 6;
-
-void ShowNoOpen(const std::string& path) {
-    Message(0, quillary::StrPrintf("%s '%s'\n", ShGetMessage("NoOpen"), path.c_str()).c_str());
-}
 
 // The row as a report's detail: its text without the line end.
 std::string Detail(const char* row) {
@@ -61,7 +56,7 @@ int ReadRows(const std::string& set, T_CsvFile file, uint16_t code, T_Control* p
     }
     pCtrl->uSourceLine = 0;
     if (std::ferror(fp.get())) {
-        ShowNoOpen(quillary::CsvFilePath(set, file));
+        MessageNamed("NoOpen", quillary::CsvFilePath(set, file));
         return READ_NO_FILE;
     }
     return READ_OK;
@@ -106,7 +101,7 @@ void DerivePartStatus(T_Control* pCtrl) {
 CsvFilePtr OpenCsvFile(const std::string& BaseFname, T_CsvFile file) {
     const std::string path = quillary::CsvFilePath(BaseFname, file);
     CsvFilePtr fp(std::fopen(path.c_str(), "rb"));
-    if (!fp) ShowNoOpen(path);
+    if (!fp) MessageNamed("NoOpen", path);
     return fp;
 }
 
