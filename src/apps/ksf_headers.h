@@ -33,7 +33,7 @@
 // passed over and a later entry of a type replaces an earlier one.
 //
 // The header CRC runs over every byte from offset 0 up to and including the
-// 0x4010 word.
+// 0x4010 word, which is known by its bits 15..14 (01) and its low byte (0x10).
 #pragma once
 
 #include "apps/ksf_format.h"

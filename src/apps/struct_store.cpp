@@ -175,20 +175,24 @@ void StoreSubExtras(const EUS_LOAD& L) {
     const std::uint16_t get = Lc().lcGetCfg(L.hApp, LC_CFG_ENTRY_SUB, s.SubHandle, &cfg);
     Report(L, get);
     if (get != 0) Lc().lcInitSub(nullptr, &cfg);
-    const std::uint16_t* x = s.SubExtras;
-    cfg.User[0] = x[0];
-    cfg.User[1] = x[1] < kMacroLimit ? x[1] : kNone16;
-    cfg.User[2] = x[2];
-    cfg.User[5] = x[5];
-    cfg.User[3] = Within(x[3], 1, kLastSubReference) ? x[3] : kNone16;
-    cfg.User[4] = x[4];
+    // The packed records are copied word by word, never read through a pointer.
+    std::uint16_t x[6];
+    std::memcpy(x, s.SubExtras, sizeof x);
+    std::uint16_t user[6];
+    user[0] = x[0];
+    user[1] = x[1] < kMacroLimit ? x[1] : kNone16;
+    user[2] = x[2];
+    user[5] = x[5];
+    user[3] = Within(x[3], 1, kLastSubReference) ? x[3] : kNone16;
+    user[4] = x[4];
     // Files of other makers keep the reference in the handle.
     if (x[0] == kOldSubModeWord &&
         std::memcmp(SdRdWr.eusFHdr.CreatorName, kOwnSubCreator, sizeof kOwnSubCreator) != 0) {
-        cfg.User[3] = s.SubHandle;
-        cfg.User[0] = 0;
+        user[3] = s.SubHandle;
+        user[0] = 0;
     }
-    switch (cfg.User[2]) {
+    std::memcpy(cfg.User, user, sizeof user);
+    switch (user[2]) {
     case 1:
         cfg.Ctrl = 10;
         break;

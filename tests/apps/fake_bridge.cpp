@@ -174,7 +174,8 @@ std::uint16_t Put(const char* fn, std::uint32_t num, std::uint32_t sub, std::uin
 std::uint16_t GetCfg(std::uint16_t, std::uint16_t ent, std::uint32_t h, LC_SMCFG* cfg) {
     *cfg = LC_SMCFG{};
     cfg->hStruct = h;
-    cfg->User[5] = 0x5555; // marks a record that came from here
+    const std::uint16_t mark = 0x5555; // a record that came from here
+    std::memcpy(&cfg->User[5], &mark, sizeof mark);
     return Record(Call("lcGetCfg", h, ent, 0));
 }
 

@@ -370,6 +370,13 @@ TEST_F(Loader, ShowDetailsGiveTerminatedTitleAndAuthor) {
     EXPECT_TRUE(bridge.Of("lcShowDetailsPut").empty()); // only asked for with hStart 0
 }
 
+// A word of a configuration's User, read from the packed record by copy.
+std::uint16_t UserWord(const LC_SMCFG& Cfg, int Word) {
+    std::uint16_t w = 0;
+    std::memcpy(&w, reinterpret_cast<const std::uint8_t*>(Cfg.User) + 2 * Word, sizeof w);
+    return w;
+}
+
 Body SubBlock(std::uint32_t Number, std::uint8_t PageLess1, std::uint16_t Mode,
               std::uint16_t Inhibit, std::uint16_t Reference, std::uint16_t Macro) {
     Body b;
@@ -401,7 +408,7 @@ TEST_F(Loader, SubmasterWithLevelsExtrasAndText) {
     EXPECT_EQ(+cfg.hStruct, 5u);
     EXPECT_EQ(+cfg.Ctrl, 10); // inhibited
     const std::uint16_t user[6] = {0, 33, 1, 7, 9, 4};
-    for (int w = 0; w < 6; ++w) EXPECT_EQ(+cfg.User[w], user[w]) << "word " << w;
+    for (int w = 0; w < 6; ++w) EXPECT_EQ(UserWord(cfg, w), user[w]) << "word " << w;
     EXPECT_EQ(c[4].sub, 2u);
     EXPECT_EQ(c[4].Text(), "Sub");
 
@@ -436,10 +443,10 @@ TEST_F(Loader, SubmasterExtrasWords) {
         const auto cfg = bridge.Of("lcCfgSM");
         ASSERT_EQ(cfg.size(), 1u) << c.what;
         EXPECT_EQ(+cfg[0].cfg->Ctrl, c.ctrl) << c.what;
-        EXPECT_EQ(+cfg[0].cfg->User[0], c.user0) << c.what;
-        EXPECT_EQ(+cfg[0].cfg->User[1], c.user1) << c.what;
-        EXPECT_EQ(+cfg[0].cfg->User[2], c.inhibit) << c.what;
-        EXPECT_EQ(+cfg[0].cfg->User[3], c.user3) << c.what;
+        EXPECT_EQ(UserWord(*cfg[0].cfg, 0), c.user0) << c.what;
+        EXPECT_EQ(UserWord(*cfg[0].cfg, 1), c.user1) << c.what;
+        EXPECT_EQ(UserWord(*cfg[0].cfg, 2), c.inhibit) << c.what;
+        EXPECT_EQ(UserWord(*cfg[0].cfg, 3), c.user3) << c.what;
     }
 }
 
@@ -448,7 +455,7 @@ TEST_F(Loader, SubmasterExtrasWithoutAConfigurationFromTheBridge) {
     ASSERT_EQ(Load(ShowFile({{1, 3, SubBlock(8, 0, 0, 0, 1, 2).b.v}}), 1, 1, 54), EUS_OK);
     const auto cfg = bridge.Of("lcCfgSM");
     ASSERT_EQ(cfg.size(), 1u);
-    EXPECT_EQ(+cfg[0].cfg->User[1], 2);
+    EXPECT_EQ(UserWord(*cfg[0].cfg, 1), 2);
     EXPECT_EQ(ShLcError, 1);
 }
 
@@ -604,8 +611,8 @@ TEST_F(Loader, OldPatchSectionsNamePlainChannels) {
     ASSERT_EQ(Load(file, 3, 1), EUS_OK);
     std::vector<std::uint32_t> chans, mux;
     for (const auto& p : bridge.Of("lcPutPatch")) {
-        chans.push_back(p.pa->hChan);
-        mux.push_back(p.pa->hMp);
+        chans.push_back(+p.pa->hChan);
+        mux.push_back(+p.pa->hMp);
     }
     EXPECT_EQ(chans, (std::vector<std::uint32_t>{Ch(10), Ch(10, 2), 0, Ch(20, 0), 0}));
     EXPECT_EQ(mux, (std::vector<std::uint32_t>{0, 0, 0, 256, 0}));
