@@ -78,7 +78,8 @@ void StoreCue(EUS_LOAD& L) {
     const std::uint32_t number = cue.hStruct;
     L.hLastSect = number;
     const std::uint16_t part = SdRdWr.TempPart;
-    if (part == 0 || !InRange(L, number)) return;
+    // Cue 0 is no cue, whatever the Offset.
+    if (part == 0 || number == 0 || !InRange(L, number)) return;
     if (cue.Time > LC_TIME_MAX) cue.Time = LC_TIME_MANUAL;
     const std::int64_t moved = number + std::int64_t{L.Offset};
     if (L.Offset != 0 && cue.hLoopCue != 0 && cue.hLoopCue != 0xFFFFFFFF) {

@@ -744,3 +744,80 @@ TEST(LoaderHelpers, SubmasterNumbersAreKept) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Loader, OffsetMovesCueAndEffectNumbersWithinTheirLimits) {
+    Body cues;
+    cues.marker(0).tok(2, 4, 5).tok(7, 4, 3 * 256);
+    cues.marker(14).tok(2, 4, 5).list(6, 3, ksftest::Levels({{1, 9}}));
+    cues.marker(17).tok(2, 4, 5).tok(4, 2, 1).marker(18).tok(2, 4, 5).str(4, "T").crc();
+    Body effects;
+    effects.marker(2).tok(2, 4, 5).marker(13).tok(2, 4, 503).crc();
+    const auto file =
+        ShowFile({ksftest::ChannelPatch(kChannels), {0, 3, cues.b.v}, {2, 4, effects.b.v}});
+    ASSERT_EQ(Load(file, 7, 1), EUS_OK);
+    struct Case {
+        std::int32_t offset;
+        int cue;            // -1: no cue part, levels or command
+        std::uint32_t link; // link target of the cue part
+        int text;           // -1: no text
+        int effect;         // -1: no effect and no step
+    };
+    const Case cases[] = {
+        {0, 5, 3 * 256, 5, 5},
+        {10, 15, 13 * 256, 15, 15},
+        {-3, 2, 0, 2, 2},   // the link would be cue 0: none
+        {-5, -1, 0, 0, -1}, // cue 0 is no cue, but its text names the show
+        {595, 600, 598 * 256, 600, 600},
+        {596, 601, 599 * 256, 601, -1}, // effect 601 is beyond the last
+        {9995, -1, 0, -1, -1},
+    };
+    for (const auto& c : cases) {
+        bridge.calls.clear();
+        ASSERT_EQ(Load(file, 0, 0, 0xFFFF, EUS_ALL_PAGES, c.offset), EUS_OK) << c.offset;
+        ASSERT_EQ(Load(file, 2, 1, 0xFFFF, EUS_ALL_PAGES, c.offset), EUS_OK) << c.offset;
+        const auto cue = bridge.Of("lcPutCue");
+        const auto group = bridge.Of("lcPutCueGroup");
+        const auto cmd = bridge.Of("lcPutCueCmd");
+        const auto text = bridge.Of("lcCuePut");
+        ASSERT_EQ(cue.size(), c.cue < 0 ? 0u : 1u) << c.offset;
+        ASSERT_EQ(group.size(), cue.size()) << c.offset;
+        ASSERT_EQ(cmd.size(), cue.size()) << c.offset;
+        if (c.cue >= 0) {
+            const auto n = static_cast<std::uint32_t>(c.cue);
+            EXPECT_EQ(cue[0].num, n) << c.offset;
+            EXPECT_EQ(+cue[0].cue->hStruct, n * 256 + 1) << c.offset;
+            EXPECT_EQ(+cue[0].cue->hLoopCue, c.link) << c.offset;
+            EXPECT_EQ(+group[0].group->hStruct, n * 256 + 1) << c.offset;
+            EXPECT_EQ(+cmd[0].cmd->hStruct, n * 256 + 1) << c.offset;
+        }
+        ASSERT_EQ(text.size(), c.text < 0 ? 0u : 1u) << c.offset;
+        if (c.text >= 0) {
+            EXPECT_EQ(text[0].num, static_cast<std::uint32_t>(c.text)) << c.offset;
+        }
+        const auto fx = bridge.Of("lcPutFxList");
+        const auto steps = bridge.Of("lcPutFxStep");
+        ASSERT_EQ(fx.size(), c.effect < 0 ? 0u : 1u) << c.offset;
+        ASSERT_EQ(steps.size(), fx.size()) << c.offset;
+        if (c.effect >= 0) {
+            EXPECT_EQ(+fx[0].fx->hStruct, static_cast<std::uint32_t>(c.effect)) << c.offset;
+            EXPECT_EQ(steps[0].num, static_cast<std::uint32_t>(c.effect) * 100 + 3) << c.offset;
+        }
+    }
+}
+
+TEST_F(Loader, LevelsOfVersionOneSectionsAreRecordedChannels) {
+    Body b;
+    b.marker(0).tok(2, 4, 5).marker(14).tok(2, 4, 5).list(6, 3, ksftest::Levels({{2, 60}})).crc();
+    for (const std::uint16_t version : {1, 2}) {
+        bridge.calls.clear();
+        ASSERT_EQ(LoadWithChannels(0, version, b), EUS_OK);
+        const auto groups = bridge.Of("lcPutCueGroup");
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(+groups[0].group->Val[1], 60);
+        EXPECT_EQ(quillary::IsUsed(*groups[0].group, 1), version == 1) << version;
+    }
+}
+
+} // namespace
