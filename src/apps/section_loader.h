@@ -24,6 +24,22 @@
 // passed over. Levels, commands and texts must belong to the record before
 // them, or the load fails; an effect step of another effect is passed over.
 //
+// What each section hands on, in file order:
+//   cues           lcPutCue (and lcDelCueCmd without the command flag),
+//                  lcPutCueGroup, lcPutCueCmd, lcCuePut with the text
+//   submasters     lcPutSub, lcPutSubGroup, lcGetCfg then lcCfgSM, lcSubPut
+//   effects        lcPutFxList with the record, then with its text; lcPutFxStep
+//   dimmer patch   lcPutPatch
+//   groups         lcGroupPut with the levels, then with the text
+//   profiles       lcLawPut with the record, then with its text
+//   show details   lcShowDetailsPut (asked for with hStart 0 only)
+//   macros         lcPutMacro;   fixtures  lcFixturePut
+//   channel patch  the notices around eusAddChan for every handle, then
+//                  eusMapChanPatch
+// The fresh structure stored at a section's first marker has number 0: it is
+// handed on only where 0 is a number the kind takes (a fixture, the show
+// details).
+//
 // Dimmer patch entries are renumbered in file order, page 1 from 1 and page
 // 2 from 8193, whatever numbers the file gives them. A file without a channel
 // patch section has its channel table rebuilt from the dimmer patch when the

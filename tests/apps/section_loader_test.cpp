@@ -821,3 +821,42 @@ TEST_F(Loader, LevelsOfVersionOneSectionsAreRecordedChannels) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Loader, FixturesAttributePagesErrorLogAndEvents) {
+    Body fixtures;
+    fixtures.marker(8).tok(2, 4, 0x0305).list(4, 1, {2, 7, 8});
+    fixtures.marker(18).tok(2, 4, 0x0305).str(4, "Spot").crc();
+    ASSERT_EQ(Load(ShowFile({{8, 1, fixtures.b.v}}), 8), EUS_OK);
+    const auto put = bridge.Of("lcFixturePut");
+    ASSERT_EQ(put.size(), 3u);
+    // The first marker of a section stores a fresh structure: fixture 0 is in range.
+    EXPECT_EQ(put[0].num, 0u);
+    EXPECT_EQ(put[1].num, 5u); // the low byte of the handle
+    EXPECT_TRUE(put[1].fixture);
+    EXPECT_EQ(put[2].num, 0x0305u); // a text is numbered by its handle
+    EXPECT_EQ(put[2].Text(), "Spot");
+
+    Body pages;
+    pages.marker(9).tok(2, 4, 1).list(4, 2, {3, 9, 0, 0}).marker(18).tok(2, 4, 1).str(4, "A");
+    pages.crc();
+    Body log;
+    log.marker(5).tok(2, 4, 77).list(5, 1, {1, 2, 0}).crc();
+    Body events;
+    events.marker(24).tok(2, 4, 4).marker(18).tok(2, 4, 4).str(4, "Go").crc();
+    events.marker(24).tok(2, 4, 0).crc().marker(24).tok(2, 4, 9).crc();
+    const auto file = ShowFile({{9, 4, pages.b.v}, {5, 4, log.b.v}, {24, 4, events.b.v}});
+    bridge.calls.clear();
+    for (const std::uint16_t section : {9, 5, 24}) {
+        EXPECT_EQ(Load(file, section), EUS_OK) << section;
+    }
+    EXPECT_TRUE(bridge.calls.empty());
+    EXPECT_EQ(+SdRdWr.nEvents, 2); // events with a handle
+
+    Body wrongText;
+    wrongText.marker(24).tok(2, 4, 4).marker(18).tok(2, 4, 5).str(4, "Go").crc();
+    EXPECT_EQ(Load(ShowFile({{24, 4, wrongText.b.v}}), 24), EUS_ERR_HANDLE);
+}
+
+} // namespace
