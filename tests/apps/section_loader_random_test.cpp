@@ -86,6 +86,21 @@ std::vector<std::uint8_t> RandomBody(Random& R) {
     return b.b.v;
 }
 
+std::vector<std::uint8_t> WithRandomAddresses(Random& R,
+                                              const std::vector<ksftest::SectionSpec>& Sections,
+                                              const std::vector<std::uint8_t>& File) {
+    ksftest::HeaderLayout h;
+    const auto size = static_cast<unsigned>(File.size());
+    for (const auto& s : Sections) {
+        const std::uint32_t start = R.Below(size + 64);
+        const std::uint32_t end = R.Below(8) == 0 ? 0xFFFFFFFF : start + R.Below(size);
+        h.entries.push_back(ksftest::Entry(s.type, start, end, s.version));
+    }
+    auto out = ksftest::HeaderRegion(h);
+    out.insert(out.end(), File.begin() + static_cast<std::ptrdiff_t>(out.size()), File.end());
+    return out;
+}
+
 TEST(LoaderRandom, EveryLoadEndsWithSuccessOrAShowFileCode) {
     ksftest::FakeLcBridge bridge;
     ksftest::TempDir dir;
@@ -98,6 +113,8 @@ TEST(LoaderRandom, EveryLoadEndsWithSuccessOrAShowFileCode) {
             sections.push_back({type, static_cast<std::uint16_t>(1 + r.Below(4)), RandomBody(r)});
         }
         auto file = ksftest::ShowFile(sections);
+        // Now and then the directory points anywhere, inside the file or past it.
+        if (r.Below(3) == 0) file = WithRandomAddresses(r, sections, file);
         // Now and then the file ends early.
         if (r.Below(4) == 0)
             file.resize(file.size() - r.Below(static_cast<unsigned>(file.size() / 4)));
