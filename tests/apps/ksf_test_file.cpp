@@ -102,7 +102,7 @@ std::vector<std::uint8_t> UsedPositions(const std::vector<int>& Positions) {
     return b.u16(0).v;
 }
 
-std::vector<std::uint8_t> ShowFile(const std::vector<SectionSpec>& Sections,
+std::vector<std::uint8_t> ShowFile(const std::vector<ShowSection>& Sections,
                                    const std::string& Creator) {
     const std::size_t headerBytes = 64 + 6 + 20 * Sections.size() + 4;
     HeaderLayout layout;
@@ -120,7 +120,7 @@ std::vector<std::uint8_t> ShowFile(const std::vector<SectionSpec>& Sections,
     return file;
 }
 
-SectionSpec ChannelPatch(const std::vector<std::uint32_t>& Handles) {
+ShowSection ChannelPatch(const std::vector<std::uint32_t>& Handles) {
     Bytes handles;
     for (const std::uint32_t h : Handles) handles.u32(h);
     handles.u32(0);

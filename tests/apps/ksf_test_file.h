@@ -56,7 +56,7 @@ std::vector<std::uint8_t> Presets(const std::vector<std::pair<int, int>>& Positi
 // Used-channel list elements: run words of one position and the end word.
 std::vector<std::uint8_t> UsedPositions(const std::vector<int>& Positions);
 
-struct SectionSpec {
+struct ShowSection {
     std::uint16_t type;
     std::uint16_t version;
     std::vector<std::uint8_t> body;
@@ -65,11 +65,11 @@ struct SectionSpec {
 // A show file: the header region with one directory entry per section, then
 // the bodies one after the other, each entry naming its body's first and
 // last byte. Creator is the header's CreatorName (8 characters).
-std::vector<std::uint8_t> ShowFile(const std::vector<SectionSpec>& Sections,
+std::vector<std::uint8_t> ShowFile(const std::vector<ShowSection>& Sections,
                                    const std::string& Creator = "Quillary");
 
 // A channel patch section holding the handles in order.
-SectionSpec ChannelPatch(const std::vector<std::uint32_t>& Handles);
+ShowSection ChannelPatch(const std::vector<std::uint32_t>& Handles);
 
 // A private directory for one test's files, removed with its files.
 class TempDir {

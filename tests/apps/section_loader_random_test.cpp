@@ -87,7 +87,7 @@ std::vector<std::uint8_t> RandomBody(Random& R) {
 }
 
 std::vector<std::uint8_t> WithRandomAddresses(Random& R,
-                                              const std::vector<ksftest::SectionSpec>& Sections,
+                                              const std::vector<ksftest::ShowSection>& Sections,
                                               const std::vector<std::uint8_t>& File) {
     ksftest::HeaderLayout h;
     const auto size = static_cast<unsigned>(File.size());
@@ -108,7 +108,7 @@ TEST(LoaderRandom, EveryLoadEndsWithSuccessOrAShowFileCode) {
     eusSetNotesDir(notesDir.c_str());
     for (unsigned seed = 1; seed <= 150; ++seed) {
         Random r(seed);
-        std::vector<ksftest::SectionSpec> sections;
+        std::vector<ksftest::ShowSection> sections;
         for (const std::uint16_t type : kSections) {
             sections.push_back({type, static_cast<std::uint16_t>(1 + r.Below(4)), RandomBody(r)});
         }

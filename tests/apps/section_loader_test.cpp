@@ -20,8 +20,8 @@ namespace {
 using ksftest::Body;
 using ksftest::Bytes;
 using ksftest::LcCall;
-using ksftest::SectionSpec;
 using ksftest::ShowFile;
+using ksftest::ShowSection;
 
 constexpr std::uint32_t Ch(std::uint32_t Channel, std::uint32_t Attribute = 1) {
     return Channel * 256 + Attribute;
