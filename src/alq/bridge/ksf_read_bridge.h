@@ -51,7 +51,7 @@ const EUS_LC_BRIDGE& ShLcBridgeTable();
 const EUS_CHAN_BRIDGE& ShChanBridgeTable();
 
 // Requests this system does not serve are counted, not reported one by one;
-// this reports each kind once with its count ("lcAddChanQuick 8000 calls")
+// this reports each kind once with its count ("lcAddChanQuick (8000)")
 // and starts counting afresh. ShReadKsfData calls it at the end of a file.
 void ShLcReportRefused();
 // Forgets the counts without reporting them.

@@ -132,7 +132,7 @@ void ShLcReportRefused() {
         if (ctl != nullptr) {
             Report(ctl, ErrUNEX_CALL,
                    r.count == 1 ? std::string(r.name)
-                                : quillary::StrPrintf("%s %lu calls", r.name, r.count));
+                                : quillary::StrPrintf("%s (%lu)", r.name, r.count));
         }
         r.count = 0;
     }

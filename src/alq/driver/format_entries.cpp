@@ -4,6 +4,7 @@
 
 #include "alq/alqread/alq_reader.h"
 #include "alq/alqwrite/alq_writer.h"
+#include "alq/bridge/ksf_read_bridge.h"
 #include "alq/csv/csv_reader.h"
 #include "alq/csv/csv_writer.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 FormatEntries Table[SH_FORMAT_INVALID] = {
     /* SH_FORMAT_ALQ */ {ShReadAlqFile, ShWriteAlqFile},
-    /* SH_FORMAT_KSF */ {nullptr, nullptr},
+    /* SH_FORMAT_KSF */ {ShReadKsfFile, nullptr},
     /* SH_FORMAT_CSV */ {ShReadCsvFile, ShWriteCsvFile},
 };
 

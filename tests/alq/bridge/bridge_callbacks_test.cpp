@@ -547,7 +547,7 @@ TEST_F(BridgeTest, RefusedRequestsAreReportedOncePerKindWithTheirCount) {
     std::vector<std::string> details;
     for (const T_Report& r : reports.reports)
         if (r.uCode == ErrUNEX_CALL) details.push_back(r.sDetail);
-    EXPECT_EQ(details, (std::vector<std::string>{"lcAddChanQuick 3 calls", "lcPutMacro"}));
+    EXPECT_EQ(details, (std::vector<std::string>{"lcAddChanQuick (3)", "lcPutMacro"}));
     reports.Clear();
     ShLcReportRefused();
     EXPECT_EQ(CountReports(ErrUNEX_CALL), 0); // counted afresh

@@ -1,0 +1,167 @@
+// Whole show files read into the store: the sections in their order, and a
+// reading that ends with code 2 when a section cannot be loaded or a
+// callback fails.
+#include "bridge_test_support.h"
+#include "show_file_bytes.h"
+
+#include "alq/driver/driver.h"
+#include "apps/ksf_format.h"
+
+#include <filesystem>
+
+namespace quillary::test {
+namespace {
+
+// Cue 5 with its timing, levels (channel 10 recorded at 128, channel 20
+// carried at full), command and text; the command's type is given.
+SectionBody CueFive(std::uint16_t CmdType = 1, int Spoil = 0) {
+    SectionBody b;
+    b.Marker(EUS_STRUCT_CUE).Tok(2, 4, 5).Tok(3, 2, 0x7C10).Tok(6, 4, 200).Pair(10, 600, 40);
+    b.Marker(EUS_STRUCT_LEVEL_GROUP).Tok(2, 4, 5).List(6, 3, LevelElements({{1, 128}, {2, 255}}));
+    b.List(8, 2, UsedElements({1}));
+    b.Marker(EUS_STRUCT_CMD).Tok(2, 4, 5).Tok(4, 2, CmdType).Tok(5, 2, 7);
+    b.Marker(EUS_STRUCT_TEXT).Tok(2, 4, 5).Str(4, "Opening").Crc(Spoil);
+    return b;
+}
+
+SectionBody GroupThree() {
+    SectionBody b;
+    b.Marker(EUS_STRUCT_GROUP).Tok(2, 4, 3).Marker(EUS_STRUCT_LEVEL_GROUP).Tok(2, 4, 3);
+    b.List(6, 3, LevelElements({{2, 77}})).List(8, 2, UsedElements({2}));
+    b.Marker(EUS_STRUCT_TEXT).Tok(2, 4, 3).Str(4, "Front").Crc();
+    return b;
+}
+
+Section ShowDetails(const std::string& Title) {
+    SectionBody b;
+    b.Marker(EUS_STRUCT_SHOW).Str(0, Title).Str(1, "A. Writer").Crc();
+    return {EUS_SECT_SHOW, 2, b.Bytes()};
+}
+
+class KsfReaderTest : public BridgeTest {
+  protected:
+    std::string Write(const ByteVec& Bytes, const std::string& Name = "show.ksf") {
+        const std::string path = work.Path() + "/" + Name;
+        WriteBytes(path, Bytes);
+        return path;
+    }
+    const T_Report* FindReport(std::uint16_t Code) const {
+        for (const T_Report& r : reports.reports)
+            if (r.eKind == E_reportException && r.uCode == Code) return &r;
+        return nullptr;
+    }
+    TempDir work;
+};
+
+TEST_F(KsfReaderTest, ReadsTheSectionsIntoTheStore) {
+    const std::string path = Write(ShowFileOf({ShowDetails("First Night"),
+                                               ChannelPatchOf({Ch(10), Ch(20)}),
+                                               {EUS_SECT_CUES, 3, CueFive().Bytes()},
+                                               {EUS_SECT_GROUPS, 1, GroupThree().Bytes()}}));
+    ASSERT_EQ(ShReadKsfData(&ControlBlock, path.c_str()), 0) << reports.All();
+    EXPECT_STREQ(ControlBlock.sTitle, "First Night");
+    const T_Cue cue = CueAt(5);
+    EXPECT_EQ(V(cue.timeFollowOn), 10u);
+    EXPECT_EQ(V(cue.timeUp), 30u);
+    EXPECT_EQ(V(cue.timeUpDelay), 2u);
+    EXPECT_EQ(V(cue.uMacro), 7);
+    EXPECT_STREQ(cue.sText, "Opening");
+    EXPECT_EQ(LevelsOf(ControlBlock.pChans),
+              (LevelMap{{Ch(10), {128, 0x03}}, {Ch(20), {255, 0x01}}}));
+    T_Group group{};
+    ASSERT_EQ(GetGroupStore(1, 3, &group, ControlBlock.pChans), RC_OK);
+    EXPECT_STREQ(group.sText, "Front");
+    EXPECT_EQ(LevelsOf(ControlBlock.pChans), (LevelMap{{Ch(20), {77, 0x01}}}));
+    EXPECT_EQ(ControlBlock.MaxChanNum, 20u);
+    EXPECT_EQ(ShLcError, 0);
+    EXPECT_EQ(FindReport(ErrUNEX_CALL), nullptr); // every channel came with the patch
+    EXPECT_EQ(eusLcBridge(), nullptr);            // the tables go with the reading
+}
+
+TEST_F(KsfReaderTest, ASectionThatCannotBeLoadedEndsTheReadingNamingTheFile) {
+    struct Case {
+        const char* name;
+        ByteVec bytes; // empty: no file at all
+    };
+    ByteVec notShow(200, 'x');
+    const Case cases[] = {
+        {"missing.ksf", {}},
+        {"not_a_show_file.ksf", notShow},
+        {"cue_block_crc_wrong.ksf", ShowFileOf({ChannelPatchOf({Ch(10), Ch(20)}),
+                                                {EUS_SECT_CUES, 3, CueFive(1, 1).Bytes()},
+                                                {EUS_SECT_GROUPS, 1, GroupThree().Bytes()}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.Clear();
+        const std::string path =
+            c.bytes.empty() ? work.Path() + "/" + c.name : Write(c.bytes, c.name);
+        EXPECT_EQ(ShReadKsfData(&ControlBlock, path.c_str()), 2);
+        const T_Report* r = FindReport(ErrFILE_ERR);
+        ASSERT_NE(r, nullptr) << reports.All();
+        EXPECT_EQ(r->sDetail, std::string(c.name).substr(0, 25));
+        // Nothing after the failed section is read.
+        EXPECT_EQ(StoFind(E_itemGroup, 1, 3), RC_NOMORE);
+    }
+}
+
+TEST_F(KsfReaderTest, AFailedCallbackEndsTheReadingAfterItsSection) {
+    struct Case {
+        std::uint16_t cmdType;
+        int result;
+        bool groupRead;
+    };
+    for (const Case c : {Case{1, 0, true}, Case{9, 2, false}}) {
+        SCOPED_TRACE(c.cmdType);
+        reports.Clear();
+        ASSERT_EQ(StoClearAll(), RC_OK);
+        const std::string path = Write(ShowFileOf({ChannelPatchOf({Ch(10), Ch(20)}),
+                                                   {EUS_SECT_CUES, 3, CueFive(c.cmdType).Bytes()},
+                                                   {EUS_SECT_GROUPS, 1, GroupThree().Bytes()}}));
+        EXPECT_EQ(ShReadKsfData(&ControlBlock, path.c_str()), c.result);
+        EXPECT_EQ(StoFind(E_itemGroup, 1, 3) == RC_OK, c.groupRead);
+        int memoryAsserts = 0;
+        for (const T_Report& r : reports.reports)
+            if (r.eKind == E_reportDiagnostic && r.sMsg1 == "ASSERT" && r.uValue == 4000)
+                ++memoryAsserts;
+        EXPECT_EQ(memoryAsserts, c.result == 0 ? 0 : 1);
+        // What was read before the failure stays in the store.
+        EXPECT_TRUE(HasCue(5));
+    }
+}
+
+TEST_F(KsfReaderTest, ChannelOffersOfAFileWithoutChannelPatchAreReportedOnce) {
+    const std::string path = Write(ShowFileOf({ShowDetails("No patch")}));
+    ASSERT_EQ(ShReadKsfData(&ControlBlock, path.c_str()), 0);
+    EXPECT_EQ(CountReports(ErrUNEX_CALL), 1);
+    const T_Report* r = FindReport(ErrUNEX_CALL);
+    ASSERT_NE(r, nullptr);
+    // Channels 1..8000 are offered at each of the eight section loads.
+    EXPECT_EQ(r->sDetail, "lcAddChanQuick (64000)");
+}
+
+TEST_F(KsfReaderTest, ShowFilesConvertToAlqTextAndCsvSets) {
+    const std::string path = Write(ShowFileOf({ShowDetails("First Night"),
+                                               ChannelPatchOf({Ch(10), Ch(20)}),
+                                               {EUS_SECT_CUES, 3, CueFive().Bytes()},
+                                               {EUS_SECT_GROUPS, 1, GroupThree().Bytes()}}));
+    const std::string alq = work.Path() + "/show.alq";
+    ASSERT_EQ(ShConvertFile(path.c_str(), alq.c_str(), OPT_ALL, SH_FORMAT_ALQ), 0) << reports.All();
+    const std::string text = ReadFile(alq);
+    for (const char* expected : {"First Night", "Opening", "Front"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+    ASSERT_EQ(ShConvertFile(path.c_str(), nullptr, OPT_ALL, SH_FORMAT_CSV), 0) << reports.All();
+    EXPECT_TRUE(std::filesystem::is_directory(work.Path() + "/First Night.csv"));
+}
+
+TEST_F(KsfReaderTest, ADamagedShowFileConvertsToNothing) {
+    const std::string path =
+        Write(ShowFileOf({ChannelPatchOf({Ch(10)}), {EUS_SECT_CUES, 3, CueFive(1, 1).Bytes()}}));
+    const std::string alq = work.Path() + "/out.alq";
+    EXPECT_EQ(ShConvertFile(path.c_str(), alq.c_str(), OPT_ALL, SH_FORMAT_ALQ), 2);
+    EXPECT_FALSE(std::filesystem::exists(alq));
+}
+
+} // namespace
+} // namespace quillary::test
