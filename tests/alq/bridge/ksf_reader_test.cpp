@@ -8,6 +8,7 @@
 #include "apps/ksf_format.h"
 
 #include <filesystem>
+#include <random>
 
 namespace quillary::test {
 namespace {
@@ -38,6 +39,22 @@ Section ShowDetails(const std::string& Title) {
     return {EUS_SECT_SHOW, 2, b.Bytes()};
 }
 
+// The channel patch, cues and a group.
+ByteVec WithCues(const SectionBody& Cues) {
+    return ShowFileOf({ChannelPatchOf({Ch(10), Ch(20)}),
+                       {EUS_SECT_CUES, 3, Cues.Bytes()},
+                       {EUS_SECT_GROUPS, 1, GroupThree().Bytes()}});
+}
+
+ByteVec GoodShow() {
+    return ShowFileOf({ShowDetails("First Night"),
+                       ChannelPatchOf({Ch(10), Ch(20)}),
+                       {EUS_SECT_CUES, 3, CueFive().Bytes()},
+                       {EUS_SECT_GROUPS, 1, GroupThree().Bytes()}});
+}
+
+constexpr std::size_t kDirectory = 64 + 6; // main header, one configuration token and the end
+
 class KsfReaderTest : public BridgeTest {
   protected:
     std::string Write(const ByteVec& Bytes, const std::string& Name = "show.ksf") {
@@ -54,10 +71,7 @@ class KsfReaderTest : public BridgeTest {
 };
 
 TEST_F(KsfReaderTest, ReadsTheSectionsIntoTheStore) {
-    const std::string path = Write(ShowFileOf({ShowDetails("First Night"),
-                                               ChannelPatchOf({Ch(10), Ch(20)}),
-                                               {EUS_SECT_CUES, 3, CueFive().Bytes()},
-                                               {EUS_SECT_GROUPS, 1, GroupThree().Bytes()}}));
+    const std::string path = Write(GoodShow());
     ASSERT_EQ(ShReadKsfData(&ControlBlock, path.c_str()), 0) << reports.All();
     EXPECT_STREQ(ControlBlock.sTitle, "First Night");
     const T_Cue cue = CueAt(5);
@@ -81,27 +95,38 @@ TEST_F(KsfReaderTest, ReadsTheSectionsIntoTheStore) {
 TEST_F(KsfReaderTest, ASectionThatCannotBeLoadedEndsTheReadingNamingTheFile) {
     struct Case {
         const char* name;
-        ByteVec bytes; // empty: no file at all
+        ByteVec bytes;     // empty: no file at all
+        bool beforeGroups; // the failure comes before the groups' section
     };
-    ByteVec notShow(200, 'x');
+    const ByteVec good = GoodShow();
+    ByteVec truncated(good.begin(), good.end() - 12);
+    ByteVec headerChecksum = good;
+    headerChecksum[45] ^= 0x01; // a title byte of the main header
+    ByteVec headerCrc = good;
+    headerCrc[kDirectory + 4] ^= 0x01; // MaxNumber of the first directory entry
+    SectionBody otherCue = CueFive();
+    otherCue.Marker(EUS_STRUCT_TEXT).Tok(2, 4, 6).Str(4, "Six").Crc();
     const Case cases[] = {
-        {"missing.ksf", {}},
-        {"not_a_show_file.ksf", notShow},
-        {"cue_block_crc_wrong.ksf", ShowFileOf({ChannelPatchOf({Ch(10), Ch(20)}),
-                                                {EUS_SECT_CUES, 3, CueFive(1, 1).Bytes()},
-                                                {EUS_SECT_GROUPS, 1, GroupThree().Bytes()}})},
+        {"missing.ksf", {}, true},
+        {"not_a_show_file.ksf", ByteVec(200, 'x'), true},
+        {"truncated_in_a_block.ksf", truncated, false},
+        {"header_checksum_wrong.ksf", headerChecksum, true},
+        {"header_crc_wrong.ksf", headerCrc, true},
+        {"cue_block_crc_wrong.ksf", WithCues(CueFive(1, 1)), true},
+        {"text_of_another_cue.ksf", WithCues(otherCue), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reports.Clear();
+        ASSERT_EQ(StoClearAll(), RC_OK);
         const std::string path =
             c.bytes.empty() ? work.Path() + "/" + c.name : Write(c.bytes, c.name);
         EXPECT_EQ(ShReadKsfData(&ControlBlock, path.c_str()), 2);
         const T_Report* r = FindReport(ErrFILE_ERR);
         ASSERT_NE(r, nullptr) << reports.All();
         EXPECT_EQ(r->sDetail, std::string(c.name).substr(0, 25));
-        // Nothing after the failed section is read.
-        EXPECT_EQ(StoFind(E_itemGroup, 1, 3), RC_NOMORE);
+        // Nothing after the failed section is read; what came before stays.
+        EXPECT_EQ(StoFind(E_itemGroup, 1, 3) == RC_OK, !c.beforeGroups);
     }
 }
 
@@ -115,9 +140,7 @@ TEST_F(KsfReaderTest, AFailedCallbackEndsTheReadingAfterItsSection) {
         SCOPED_TRACE(c.cmdType);
         reports.Clear();
         ASSERT_EQ(StoClearAll(), RC_OK);
-        const std::string path = Write(ShowFileOf({ChannelPatchOf({Ch(10), Ch(20)}),
-                                                   {EUS_SECT_CUES, 3, CueFive(c.cmdType).Bytes()},
-                                                   {EUS_SECT_GROUPS, 1, GroupThree().Bytes()}}));
+        const std::string path = Write(WithCues(CueFive(c.cmdType)));
         EXPECT_EQ(ShReadKsfData(&ControlBlock, path.c_str()), c.result);
         EXPECT_EQ(StoFind(E_itemGroup, 1, 3) == RC_OK, c.groupRead);
         int memoryAsserts = 0;
@@ -141,10 +164,7 @@ TEST_F(KsfReaderTest, ChannelOffersOfAFileWithoutChannelPatchAreReportedOnce) {
 }
 
 TEST_F(KsfReaderTest, ShowFilesConvertToAlqTextAndCsvSets) {
-    const std::string path = Write(ShowFileOf({ShowDetails("First Night"),
-                                               ChannelPatchOf({Ch(10), Ch(20)}),
-                                               {EUS_SECT_CUES, 3, CueFive().Bytes()},
-                                               {EUS_SECT_GROUPS, 1, GroupThree().Bytes()}}));
+    const std::string path = Write(GoodShow());
     const std::string alq = work.Path() + "/show.alq";
     ASSERT_EQ(ShConvertFile(path.c_str(), alq.c_str(), OPT_ALL, SH_FORMAT_ALQ), 0) << reports.All();
     const std::string text = ReadFile(alq);
@@ -161,6 +181,30 @@ TEST_F(KsfReaderTest, ADamagedShowFileConvertsToNothing) {
     const std::string alq = work.Path() + "/out.alq";
     EXPECT_EQ(ShConvertFile(path.c_str(), alq.c_str(), OPT_ALL, SH_FORMAT_ALQ), 2);
     EXPECT_FALSE(std::filesystem::exists(alq));
+}
+
+// Damaged copies of a good file: a few bytes changed or the file cut short.
+// Every reading ends with 0 or 2, and a report for 2; never a crash.
+TEST_F(KsfReaderTest, DamagedCopiesEndWithZeroOrTwo) {
+    const ByteVec good = GoodShow();
+    std::mt19937 random(12);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        ByteVec bytes = good;
+        if (round % 3 == 0) {
+            bytes.resize(random() % bytes.size());
+        } else {
+            for (int n = 1 + static_cast<int>(random() % 4); n > 0; --n)
+                bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
+        }
+        reports.Clear();
+        ASSERT_EQ(StoClearAll(), RC_OK);
+        const int rc = ShReadKsfData(&ControlBlock, Write(bytes).c_str());
+        ASSERT_TRUE(rc == 0 || rc == 2) << rc;
+        if (rc == 2) {
+            EXPECT_FALSE(reports.reports.empty());
+        }
+    }
 }
 
 } // namespace
