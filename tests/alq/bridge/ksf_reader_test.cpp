@@ -183,6 +183,48 @@ TEST_F(KsfReaderTest, ADamagedShowFileConvertsToNothing) {
     EXPECT_FALSE(std::filesystem::exists(alq));
 }
 
+// Effect 12 (5 s steps, 2 s fade-in, manual dwell) with step 3 holding
+// channel 20 at 77, and submaster 5 of page 3 with its extras (inhibited,
+// macro 33, effect 9), each as the loader hands them on.
+TEST_F(KsfReaderTest, EffectsAndSubmastersThroughTheLoader) {
+    SectionBody fx;
+    fx.Marker(EUS_STRUCT_FX_LIST).Tok(2, 4, 12).Tok(16, 4, 400).Tok(25, 4, 1000);
+    fx.Marker(EUS_STRUCT_TEXT).Tok(2, 4, 12).Str(4, "Chase");
+    fx.Marker(EUS_STRUCT_FX_STEP).Tok(2, 4, 1203).Tok(6, 4, 1203).Tok(12, 4, 40);
+    fx.List(10, 2, UsedElements({2})).List(11, 3, LevelElements({{2, 77}})).Crc();
+    SectionBody sub;
+    sub.Marker(EUS_STRUCT_SUB).Tok(2, 4, 5).Tok(6, 4, 40).Tok(12, 1, 2);
+    sub.Marker(EUS_STRUCT_LEVEL_GROUP).Tok(2, 4, 5).List(6, 3, LevelElements({{1, 200}}));
+    sub.List(8, 2, UsedElements({1}));
+    sub.Marker(EUS_STRUCT_SUB_EXTRA).Tok(0, 2, 5).Tok(1, 2, 0).Tok(2, 2, 33).Tok(3, 2, 1);
+    sub.Tok(4, 2, 0xFFFF).Tok(5, 2, 9).Crc();
+    const std::string path = Write(ShowFileOf({ChannelPatchOf({Ch(10), Ch(20)}),
+                                               {EUS_SECT_EFFECTS, 3, fx.Bytes()},
+                                               {EUS_SECT_SUBS, 3, sub.Bytes()}}));
+    ASSERT_EQ(ShReadKsfData(&ControlBlock, path.c_str()), 0) << reports.All();
+
+    T_FxHead head{};
+    ASSERT_EQ(GetFxHeadStore(12, 0, &head), RC_OK);
+    EXPECT_EQ(V(head.timeStep), 50u);
+    EXPECT_EQ(V(head.timeFadeIn), 20u);
+    EXPECT_EQ(V(head.timeDwell), 30u);
+    EXPECT_STREQ(head.sText, "Chase");
+    T_FxStep step{};
+    ASSERT_EQ(StoFind(E_itemEffect, 12, 3), RC_OK);
+    ASSERT_EQ(GetFxStepStore(12, 3, &step, ControlBlock.pChans), RC_OK);
+    EXPECT_EQ(V(step.timeStep), 2u);
+    EXPECT_EQ(LevelsOf(ControlBlock.pChans), (LevelMap{{Ch(20), {77, 0x01}}}));
+
+    EXPECT_FALSE(HasSub(1, 5));
+    const T_Sub s = SubAt(3, 5);
+    EXPECT_EQ(V(s.timeUp), 2u);
+    EXPECT_EQ(V(s.timeDown), TIME_NONE);
+    EXPECT_EQ(V(s.bInhibit), 1);
+    EXPECT_EQ(V(s.uMacro), 33);
+    EXPECT_EQ(V(s.uEffect), 9);
+    EXPECT_EQ(LevelsOf(ControlBlock.pChans), (LevelMap{{Ch(10), {200, 0x01}}}));
+}
+
 // Damaged copies of a good file: a few bytes changed or the file cut short.
 // Every reading ends with 0 or 2, and a report for 2; never a crash.
 TEST_F(KsfReaderTest, DamagedCopiesEndWithZeroOrTwo) {
