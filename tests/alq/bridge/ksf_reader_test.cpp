@@ -225,6 +225,45 @@ TEST_F(KsfReaderTest, EffectsAndSubmastersThroughTheLoader) {
     EXPECT_EQ(LevelsOf(ControlBlock.pChans), (LevelMap{{Ch(10), {200, 0x01}}}));
 }
 
+// A file without channel patch: the channel table is rebuilt from an old
+// dimmer patch, channel c at place c - 1 with empty places between, and
+// levels reach every channel of it. Patch page 2 is numbered from 8193 (its
+// first entry adds no channel, so it is patched to one known already).
+TEST_F(KsfReaderTest, ChannelTableRebuiltFromTheDimmerPatchMapsEveryChannel) {
+    struct Entry {
+        std::uint32_t dimmer, user, mux, channel;
+    };
+    SectionBody patch;
+    for (const Entry& e : {Entry{1, 0x1000, 0, 1}, Entry{2, 0x1000, 0, 5}, Entry{3, 0x1000, 256, 9},
+                           Entry{1, 0x2000, 0, 5}}) {
+        patch.Marker(EUS_STRUCT_PATCH).Tok(2, 4, e.dimmer).Tok(4, 2, e.user);
+        patch.Tok(5, 4, e.mux).Tok(6, 4, e.channel);
+    }
+    patch.Crc();
+    SectionBody cue;
+    cue.Marker(EUS_STRUCT_CUE).Tok(2, 4, 1);
+    cue.Marker(EUS_STRUCT_LEVEL_GROUP).Tok(2, 4, 1).List(6, 3, LevelElements({{1, 10}, {5, 50}}));
+    cue.List(8, 2, UsedElements({1, 5})).Crc();
+    const std::string path =
+        Write(ShowFileOf({{EUS_SECT_PATCH, 2, patch.Bytes()}, {EUS_SECT_CUES, 3, cue.Bytes()}}));
+    ASSERT_EQ(ShReadKsfData(&ControlBlock, path.c_str()), 0) << reports.All();
+
+    CueAt(1);
+    EXPECT_EQ(LevelsOf(ControlBlock.pChans), (LevelMap{{Ch(1), {10, 0x03}}, {Ch(5), {50, 0x03}}}));
+    std::vector<std::pair<unsigned, std::uint32_t>> page1, page2;
+    for (const T_Dimmer* d = ControlBlock.pDimmers[0]; d != nullptr; d = d->pNext)
+        page1.emplace_back(d->uDimNum, d->ChanNum);
+    for (const T_Dimmer* d = ControlBlock.pDimmers[1]; d != nullptr; d = d->pNext)
+        page2.emplace_back(d->uDimNum, d->ChanNum);
+    EXPECT_EQ(page1, (std::vector<std::pair<unsigned, std::uint32_t>>{
+                         {1, Ch(1)}, {2, Ch(5)}, {3, 9 * 256}}));
+    EXPECT_EQ(page2, (std::vector<std::pair<unsigned, std::uint32_t>>{{8193, Ch(5)}}));
+    ASSERT_NE(ControlBlock.pDimmers[0], nullptr);
+    EXPECT_EQ(ControlBlock.pDimmers[0]->pNext->pNext->Flags, DIM_USED | DIM_MUX);
+    EXPECT_EQ(ControlBlock.uMaxDimNum, 3);
+    EXPECT_EQ(CountReports(ErrUNEX_CALL), 1); // the channel offers, once
+}
+
 // Damaged copies of a good file: a few bytes changed or the file cut short.
 // Every reading ends with 0 or 2, and a report for 2; never a crash.
 TEST_F(KsfReaderTest, DamagedCopiesEndWithZeroOrTwo) {
