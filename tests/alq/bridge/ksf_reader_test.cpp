@@ -264,6 +264,23 @@ TEST_F(KsfReaderTest, ChannelTableRebuiltFromTheDimmerPatchMapsEveryChannel) {
     EXPECT_EQ(CountReports(ErrUNEX_CALL), 1); // the channel offers, once
 }
 
+TEST_F(KsfReaderTest, TheTextOfCueZeroNamesAShowTheDetailsLeaveUntitled) {
+    struct Case {
+        const char* details;
+        const char* title;
+    };
+    for (const Case c : {Case{"", "Cue Zero Title"}, Case{"First Night", "First Night"}}) {
+        SCOPED_TRACE(c.details);
+        SectionBody cues;
+        cues.Marker(EUS_STRUCT_CUE).Marker(EUS_STRUCT_TEXT).Str(4, "Cue Zero Title").Crc();
+        const std::string path = Write(ShowFileOf(
+            {ShowDetails(c.details), ChannelPatchOf({Ch(10)}), {EUS_SECT_CUES, 3, cues.Bytes()}}));
+        ASSERT_EQ(ShReadKsfData(&ControlBlock, path.c_str()), 0) << reports.All();
+        EXPECT_STREQ(ControlBlock.sTitle, c.title);
+        EXPECT_FALSE(HasCue(0));
+    }
+}
+
 // Damaged copies of a good file: a few bytes changed or the file cut short.
 // Every reading ends with 0 or 2, and a report for 2; never a crash.
 TEST_F(KsfReaderTest, DamagedCopiesEndWithZeroOrTwo) {
