@@ -114,9 +114,11 @@ TEST(Cli, ConvertsAlqToAlq) {
     EXPECT_EQ(r.out.rfind("Processing '" + dir.File("show.alq") + "'\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("Completed "), std::string::npos);
     std::string written = ReadFile(dir.File("show.al2"));
-    EXPECT_NE(written.find("Cue 1\r\nUp 5\r\nChan   1/50    2/100\r\n"), std::string::npos)
+    EXPECT_NE(written.find("Cue 1\r\nUp 5\r\n$$Tracking\r\nChan   1/50    2/100\r\n"),
+              std::string::npos)
         << written;
-    EXPECT_NE(written.find("Cue 2\r\nText Blackout\r\nChan   1>0  \r\n"), std::string::npos);
+    EXPECT_NE(written.find("Cue 2\r\nText Blackout\r\n$$Tracking\r\nChan   1>0  \r\n"),
+              std::string::npos);
 
     // Quiet: only warnings, errors and diagnostics.
     WriteFile(dir.File("bad.alq"), "Ident 3:0\nCue 1\nChan 12345/50\nEndData\n");

@@ -32,12 +32,16 @@ bool FxLevelGiven(uint16_t level) {
     return level <= 100;
 }
 
-bool HasBlockedIntensity(T_Chans* pChans) {
+// True when the list holds an intensity level (not a preset-focus number,
+// which never takes the blocked flag) whose blocked flag is `blocked`.
+bool HasIntensity(T_Chans* pChans, bool blocked) {
     if (pChans == nullptr) return false;
     RewindChans(pChans);
     T_ChanRec r;
     while (GetNextChanRec(pChans, &r))
-        if (r.Num % 256 == 1 && (r.Flags & CHAN_BLOCKED)) return true;
+        if (r.Num % 256 == 1 && !(r.Flags & CHAN_PRESET) &&
+            ((r.Flags & CHAN_BLOCKED) != 0) == blocked)
+            return true;
     return false;
 }
 
@@ -94,10 +98,14 @@ void OutCuePart(AlqTextOut& out, const T_Cue* pCue, T_Chans* pChans, bool bFirst
     if (pCue->uEffect != U16_NONE) out.Put(StrPrintf("$$Effect %u\n", pCue->uEffect));
     if (pCue->uMacro != U16_NONE) out.Put(StrPrintf("$$Macro %u\n", pCue->uMacro));
     if (pCue->bSplitFader) out.Put("$$SplitFader\n");
+    // The first part of a cue is read as blocking (the console line says
+    // so): its levels that are not blocked need "$$Tracking" before them, or
+    // they would come back blocked.
+    if (bFirstOfCue && HasIntensity(pChans, false)) out.Put("$$Tracking\n");
     if (pChans != nullptr && RewindChans(pChans) != 0) OutChans(out, pChans);
     // A later part is read as tracking unless "$$Blocked" comes; a blocking
     // part without blocked levels still needs the line.
-    if (!bFirstOfCue && pCue->eQMode == E_QBlocking && !HasBlockedIntensity(pChans))
+    if (!bFirstOfCue && pCue->eQMode == E_QBlocking && !HasIntensity(pChans, true))
         out.Put("$$Blocked\n");
     out.Put("\n");
 }

@@ -121,14 +121,23 @@ class AlqFormatLimits : public AlqRoundTrip {
     std::string reportLines;
 };
 
-TEST_F(AlqFormatLimits, FirstPartsComeBackBlockingWithBlockedLevels) {
-    T_Cue c = Cue(10, 1, E_partNone);
-    c.eQMode = E_QTracking;
+TEST_F(AlqFormatLimits, FirstPartsKeepTheirTrackedLevelsAndTakeTheModeOfTheirLastLevels) {
+    // A first part is read as blocking: "$$Tracking" keeps its levels that
+    // are not blocked, and blocked ones after them leave the part blocking.
+    T_Cue tracked = Cue(10, 1, E_partNone);
+    tracked.eQMode = E_QTracking;
     Chan(1 * 256 + 1, 255, 0x11);
-    PutCue(c);
+    PutCue(tracked);
+    T_Cue mixed = Cue(20, 1, E_partNone);
+    mixed.eQMode = E_QTracking;
+    Chan(1 * 256 + 1, 255, 0x11);
+    Chan(2 * 256 + 1, 128, 0x13);
+    PutCue(mixed);
     std::string show = RoundTrip();
-    EXPECT_NE(show.find("cue 10 page=1 part=1 mode=1 "), std::string::npos) << show;
-    EXPECT_NE(show.find("chan 1.1 level=255 flags=0x13"), std::string::npos) << show;
+    EXPECT_NE(show.find("cue 10 page=1 part=1 mode=0 "), std::string::npos) << show;
+    EXPECT_NE(show.find("cue 20 page=1 part=1 mode=1 "), std::string::npos) << show;
+    EXPECT_EQ(show.find("chan 1.1 level=255 flags=0x13"), std::string::npos) << show;
+    EXPECT_NE(show.find("chan 2.1 level=128 flags=0x13"), std::string::npos) << show;
 }
 
 TEST_F(AlqFormatLimits, LevelsAndCurvePointsPassThroughWholePercent) {

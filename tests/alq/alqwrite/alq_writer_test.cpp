@@ -170,9 +170,10 @@ TEST_F(AlqWriterTest, ChannelLinesTrackLevelsAcrossCues) {
     Chan(2, 1, 128);
     Put(Cue(30));
     std::string cues = Section(Write(), "!======== CUES ========\n");
-    EXPECT_EQ(cues, "Cue 1\nChan   1/100   2/50 \n\n"
-                    "Cue 2\nChan   1 100   2 50 \n\n"
-                    "Cue 3\nChan   1>0     2 50 \n\n");
+    // Tracked (not blocked) levels of a first part come after "$$Tracking".
+    EXPECT_EQ(cues, "Cue 1\n$$Tracking\nChan   1/100   2/50 \n\n"
+                    "Cue 2\n$$Tracking\nChan   1 100   2 50 \n\n"
+                    "Cue 3\n$$Tracking\nChan   1>0     2 50 \n\n");
 }
 
 TEST_F(AlqWriterTest, ChannelLinesWrapBeforeEightyCharacters) {
@@ -182,7 +183,7 @@ TEST_F(AlqWriterTest, ChannelLinesWrapBeforeEightyCharacters) {
     std::string first = "Chan";
     for (unsigned ch = 1; ch <= 9; ++ch) first += quillary::StrPrintf(" %3u/100", ch);
     EXPECT_EQ(first.size(), 76u);
-    EXPECT_EQ(cues, "Cue 1\n" + first + "\nChan  10/100\n\n");
+    EXPECT_EQ(cues, "Cue 1\n$$Tracking\n" + first + "\nChan  10/100\n\n");
 }
 
 TEST_F(AlqWriterTest, BlockedAttributesAndPresetFocus) {

@@ -4,6 +4,8 @@
 #include "bridge_test_support.h"
 #include "show_file_bytes.h"
 
+#include "alq/alqread/key_codes.h"
+#include "alq/csv/csv_set.h"
 #include "alq/driver/driver.h"
 #include "apps/ksf_format.h"
 
@@ -173,6 +175,56 @@ TEST_F(KsfReaderTest, ShowFilesConvertToAlqTextAndCsvSets) {
 
     ASSERT_EQ(ShConvertFile(path.c_str(), nullptr, OPT_ALL, SH_FORMAT_CSV), 0) << reports.All();
     EXPECT_TRUE(std::filesystem::is_directory(work.Path() + "/First Night.csv"));
+}
+
+// Cue 5 records channel 10 and carries channel 20 at full; cue 6 carries
+// channel 10 at the same level and channel 20 at a new one: blocked,
+// recorded and tracked levels in one show, with two dimmers patched.
+ByteVec TrackingShow() {
+    SectionBody b;
+    b.Marker(EUS_STRUCT_CUE).Tok(2, 4, 5).Tok(6, 4, 200);
+    b.Marker(EUS_STRUCT_LEVEL_GROUP).Tok(2, 4, 5).List(6, 3, LevelElements({{1, 128}, {2, 255}}));
+    b.List(8, 2, UsedElements({1}));
+    b.Marker(EUS_STRUCT_CUE).Tok(2, 4, 6).Tok(6, 4, 200);
+    b.Marker(EUS_STRUCT_LEVEL_GROUP).Tok(2, 4, 6).List(6, 3, LevelElements({{1, 128}, {2, 100}}));
+    b.Crc();
+    SectionBody patch;
+    patch.Marker(EUS_STRUCT_PATCH).Tok(2, 4, 1).Tok(4, 2, 0x1000).Tok(6, 4, Ch(10));
+    patch.Marker(EUS_STRUCT_PATCH).Tok(2, 4, 2).Tok(4, 2, 0x1000).Tok(6, 4, Ch(20)).Crc();
+    return ShowFileOf({ShowDetails("Second Pass"),
+                       ChannelPatchOf({Ch(10), Ch(20)}),
+                       {EUS_SECT_PATCH, 3, patch.Bytes()},
+                       {EUS_SECT_CUES, 3, b.Bytes()},
+                       {EUS_SECT_GROUPS, 1, GroupThree().Bytes()}});
+}
+
+TEST_F(KsfReaderTest, TextWrittenFromAShowFileComesBackTheSameOnASecondPass) {
+    SortKeyTable(&ktKeyWords); // reading ALQ text needs the sorted keywords
+    const std::string path = Write(TrackingShow());
+    const std::string once = work.Path() + "/once.alq";
+    const std::string twice = work.Path() + "/twice.alq";
+    ASSERT_EQ(ShConvertFile(path.c_str(), once.c_str(), OPT_ALL, SH_FORMAT_ALQ), 0)
+        << reports.All();
+    ASSERT_EQ(ShConvertFile(once.c_str(), twice.c_str(), OPT_ALL, SH_FORMAT_ALQ), 0)
+        << reports.All();
+    const std::string text = ReadFile(once);
+    EXPECT_NE(text.find("$$Tracking"), std::string::npos) << text;
+    EXPECT_EQ(ReadFile(twice), text) << reports.All();
+
+    // The first set is named after the show's title; a set holds no title.
+    const std::string set = work.Path() + "/Second Pass.csv";
+    const std::string again = work.Path() + "/again.csv";
+    ASSERT_EQ(ShConvertFile(path.c_str(), again.c_str(), OPT_ALL, SH_FORMAT_CSV), 0)
+        << reports.All();
+    ASSERT_TRUE(std::filesystem::is_directory(set));
+    ASSERT_EQ(ShConvertFile(set.c_str(), again.c_str(), OPT_ALL, SH_FORMAT_CSV), 0)
+        << reports.All();
+    for (int f = 0; f < CSV_FILE_COUNT; ++f) {
+        const auto file = static_cast<T_CsvFile>(f);
+        EXPECT_EQ(ReadFile(quillary::CsvFilePath(again, file)),
+                  ReadFile(quillary::CsvFilePath(set, file)))
+            << CsvFileName(file);
+    }
 }
 
 TEST_F(KsfReaderTest, ADamagedShowFileConvertsToNothing) {
