@@ -45,6 +45,8 @@ bool HasIntensity(T_Chans* pChans, bool blocked) {
     return false;
 }
 
+constexpr uint16_t DIMMERS_WHEN_NONE = 8192;
+
 std::string PageSuffix(uint16_t uPage) {
     return uPage != 1 ? StrPrintf("  %u", uPage) : "";
 }
@@ -64,7 +66,11 @@ void OutSetUp(AlqTextOut& out, const char* sTitle, uint32_t MaxChan, uint16_t uM
     if (!title.empty()) out.Put("Set $Title " + title + "\n");
     out.Put("Clear All\n");
     out.Put(StrPrintf("Set Channels %lu\n", static_cast<unsigned long>(MaxChan)));
-    out.Put(StrPrintf("Set Dimmers %u\n", uMaxDim));
+    // "Set Dimmers" takes 1..8192. A show without dimmers (read from a
+    // show file without a patch, or a CSV set) has no limit to give: the
+    // largest is written, which is what a reader assumes without the line,
+    // so that the text reads back as it was written.
+    out.Put(StrPrintf("Set Dimmers %u\n", uMaxDim != 0 ? uMaxDim : DIMMERS_WHEN_NONE));
     out.Put("\n");
 }
 

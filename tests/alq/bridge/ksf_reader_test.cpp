@@ -227,6 +227,20 @@ TEST_F(KsfReaderTest, TextWrittenFromAShowFileComesBackTheSameOnASecondPass) {
     }
 }
 
+TEST_F(KsfReaderTest, TextOfAShowFileWithoutDimmersComesBackTheSame) {
+    SortKeyTable(&ktKeyWords);
+    const std::string path = Write(GoodShow());
+    const std::string once = work.Path() + "/once.alq";
+    const std::string twice = work.Path() + "/twice.alq";
+    ASSERT_EQ(ShConvertFile(path.c_str(), once.c_str(), OPT_ALL, SH_FORMAT_ALQ), 0)
+        << reports.All();
+    reports.Clear();
+    ASSERT_EQ(ShConvertFile(once.c_str(), twice.c_str(), OPT_ALL, SH_FORMAT_ALQ), 0)
+        << reports.All();
+    EXPECT_EQ(ReadFile(twice), ReadFile(once));
+    EXPECT_EQ(FindReport(ErrDIMMER), nullptr) << reports.All();
+}
+
 TEST_F(KsfReaderTest, ADamagedShowFileConvertsToNothing) {
     const std::string path =
         Write(ShowFileOf({ChannelPatchOf({Ch(10)}), {EUS_SECT_CUES, 3, CueFive(1, 1).Bytes()}}));
