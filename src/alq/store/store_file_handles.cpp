@@ -2,6 +2,7 @@
 #include "alq/core/message_file.h"
 #include "alq/store/store_records.h"
 #include "alq/store/store_state.h"
+#include "platform/le_bytes.h"
 #include "platform/temp_dir.h"
 
 #include <cerrno>
@@ -23,10 +24,6 @@ constexpr std::size_t kHdrEntries = 16;
 constexpr std::size_t kHdrIdxCRC = 18;
 constexpr uint8_t kFileID[6] = {'S', 'H', ' ', '\0', '1', '0'};
 constexpr uint16_t kNoCRC = 0xFFFF;
-
-void SetLE(uint8_t* at, uint32_t value, unsigned width) {
-    for (unsigned i = 0; i < width; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 // Makes room for one more handle by closing the least recently used file
 // that is open for writing or reading.
@@ -153,10 +150,10 @@ T_RC WriteIndex(T_StoFile& file) {
     uint8_t header[STO_HEADER_SIZE];
     if (lseek(file.hFile, 0, SEEK_SET) < 0) return static_cast<T_RC>(errno);
     if (ReadFully(file.hFile, header, sizeof header) != sizeof header) return RC_IOERR;
-    SetLE(header + kHdrDataCRC, kNoCRC, 2);
-    SetLE(header + kHdrIdxOff, static_cast<uint32_t>(at), 4);
-    SetLE(header + kHdrEntries, static_cast<uint32_t>(file.FIndex.size()), 2);
-    SetLE(header + kHdrIdxCRC, kNoCRC, 2);
+    PutUN(header + kHdrDataCRC, kNoCRC, 2);
+    PutUN(header + kHdrIdxOff, static_cast<uint32_t>(at), 4);
+    PutUN(header + kHdrEntries, static_cast<uint32_t>(file.FIndex.size()), 2);
+    PutUN(header + kHdrIdxCRC, kNoCRC, 2);
     if (lseek(file.hFile, 0, SEEK_SET) < 0) return static_cast<T_RC>(errno);
     if (const int error = WriteFully(file.hFile, header, sizeof header); error != 0)
         return static_cast<T_RC>(error);
