@@ -35,6 +35,17 @@ void CopyText(char* Dst, std::size_t DstSize, const char* Src, std::size_t SrcSi
 // a channel.
 T_RC PutGroupChans(const LC_GROUP_NORM& Group, bool AllNonZero);
 
+// Patch Ctrl bits of a dimmer patch entry and the dimmer flags they carry.
+struct PatchFlagBit {
+    std::uint16_t ctrl;
+    std::uint8_t flag;
+};
+inline constexpr PatchFlagBit kPatchFlagBits[] = {
+    {0x0001, DIM_6K},         {0x0040, DIM_FIRST},
+    {0x0020, DIM_LAST},       {0x0002, DIM_SWAP_PAN_TILT},
+    {0x0004, DIM_INVERT_PAN}, {0x0008, DIM_INVERT_TILT},
+};
+
 // Whether a number fits a 16-bit field of an item.
 constexpr bool Fits16(std::uint32_t Number) {
     return Number <= 0xFFFF;

@@ -18,17 +18,6 @@ constexpr std::uint32_t kIntensity = 1;
 constexpr std::uint32_t kLastDimmer = 2 * LC_DIMMERS; // page 2 runs from 8193
 constexpr std::uint8_t kPatchPages = 2;
 
-// Patch Ctrl bits and the dimmer flags they give.
-struct FlagBit {
-    std::uint16_t ctrl;
-    std::uint8_t flag;
-};
-constexpr FlagBit kPatchFlags[] = {
-    {0x0001, DIM_6K},         {0x0040, DIM_FIRST},
-    {0x0020, DIM_LAST},       {0x0002, DIM_SWAP_PAN_TILT},
-    {0x0004, DIM_INVERT_PAN}, {0x0008, DIM_INVERT_TILT},
-};
-
 // Requests this system does not serve, counted per file.
 struct Refused {
     const char* name;
@@ -85,7 +74,7 @@ std::uint16_t lcPutPatch(std::uint16_t, std::uint32_t, std::uint16_t, LC_PA* pPa
     }
     const bool mux = pa.hMp != 0;
     std::uint8_t flags = mux ? DIM_MUX : 0;
-    for (const FlagBit& f : kPatchFlags)
+    for (const PatchFlagBit& f : kPatchFlagBits)
         if ((pa.Ctrl & f.ctrl) != 0) flags |= f.flag;
 
     // The patched channel's key joins the conversion's list without a

@@ -168,6 +168,7 @@ const char* const TokenList[MESSAGE_TOKEN_COUNT] = {
     "ErrBAD_CSV_SC",
     "ErrBAD_CSV_PA",
     "ErrUNEX_CALL",
+    "ErrNOT_WRITTEN",
     "Unused",
     "BadFxData",
     "InsuffMem",

@@ -5,6 +5,7 @@
 #include "alq/alqread/alq_reader.h"
 #include "alq/alqwrite/alq_writer.h"
 #include "alq/bridge/ksf_read_bridge.h"
+#include "alq/bridge/ksf_write_bridge.h"
 #include "alq/csv/csv_reader.h"
 #include "alq/csv/csv_writer.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 FormatEntries Table[SH_FORMAT_INVALID] = {
     /* SH_FORMAT_ALQ */ {ShReadAlqFile, ShWriteAlqFile},
-    /* SH_FORMAT_KSF */ {ShReadKsfFile, nullptr},
+    /* SH_FORMAT_KSF */ {ShReadKsfFile, ShWriteKsfFile},
     /* SH_FORMAT_CSV */ {ShReadCsvFile, ShWriteCsvFile},
 };
 

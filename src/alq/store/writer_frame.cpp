@@ -88,8 +88,8 @@ int WriterFrame::Finish(const std::string& backupName) {
     return result_;
 }
 
-T_RC WriteStorePages(T_Control* pControl, T_Item kind, uint16_t first, uint16_t last,
-                     bool withChans, const std::function<void(uint16_t page)>& write) {
+T_RC WriteStorePagesUntil(T_Control* pControl, T_Item kind, uint16_t first, uint16_t last,
+                          bool withChans, const std::function<T_RC(uint16_t page)>& write) {
     for (uint32_t page = first; page <= last; ++page) {
         const auto uPage = static_cast<uint16_t>(page);
         if (StoRewind(kind, uPage) != RC_OK) continue;
@@ -99,7 +99,7 @@ T_RC WriteStorePages(T_Control* pControl, T_Item kind, uint16_t first, uint16_t 
                                        withChans ? pControl->pChans : nullptr);
             if (rc == RC_NOMORE) break;
             if (rc != RC_OK) return rc;
-            write(uPage);
+            if (const T_RC written = write(uPage); written != RC_OK) return written;
             if (pControl->pChans) ClearChans(pControl->pChans);
             pControl->pItem->eItem = E_itemNone;
             Progress(1);
@@ -107,6 +107,14 @@ T_RC WriteStorePages(T_Control* pControl, T_Item kind, uint16_t first, uint16_t 
         StoClear(kind, uPage);
     }
     return RC_OK;
+}
+
+T_RC WriteStorePages(T_Control* pControl, T_Item kind, uint16_t first, uint16_t last,
+                     bool withChans, const std::function<void(uint16_t page)>& write) {
+    return WriteStorePagesUntil(pControl, kind, first, last, withChans, [&](uint16_t page) {
+        write(page);
+        return RC_OK;
+    });
 }
 
 int EndWriterEntry(int result) {

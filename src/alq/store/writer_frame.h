@@ -66,6 +66,11 @@ class WriterFrame {
 T_RC WriteStorePages(T_Control* pControl, T_Item kind, uint16_t first, uint16_t last,
                      bool withChans, const std::function<void(uint16_t page)>& write);
 
+// As WriteStorePages, but `write` may end the walk: a result other than
+// RC_OK stops it at once, leaving the page in the store, and is returned.
+T_RC WriteStorePagesUntil(T_Control* pControl, T_Item kind, uint16_t first, uint16_t last,
+                          bool withChans, const std::function<T_RC(uint16_t page)>& write);
+
 // The end of a writer's entry: frees the item buffer and the channel list of
 // ControlBlock. Returns 0, or 5 when the writer's result was a failure.
 int EndWriterEntry(int result);
