@@ -31,13 +31,16 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The example show: ALQ text to a CSV set, and the set back to ALQ text.
+# The example show: ALQ text to a show file, the show file to a CSV set, and
+# the set back to ALQ text.
 # Builds only the command-line program, so it is quick on a fresh checkout.
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target quillary-cli
 	@rm -rf $(OUT) && mkdir -p $(OUT) && cp $(EXAMPLE) $(OUT)/
-	@echo "== quillary-cli -oc $(OUT)/first-night.alq"
-	@$(CLI) -oc $(OUT)/first-night.alq
+	@echo "== quillary-cli -os $(OUT)/first-night.alq"
+	@$(CLI) -os $(OUT)/first-night.alq
+	@echo "== quillary-cli -oc $(OUT)/first-night.ksf"
+	@$(CLI) -oc $(OUT)/first-night.ksf
 	@set=$$(ls -d $(OUT)/*.csv | head -n 1); \
 	  echo "== quillary-cli -oa '$$set' $(OUT)/back.alq"; \
 	  $(CLI) -oa "$$set" $(OUT)/back.alq

@@ -12,12 +12,21 @@ namespace ksftest {
 
 std::vector<std::uint8_t> SaveTokens(const EUS_SEC_TOK_TABLE* Table, std::uint16_t LastRow,
                                      int* Rc) {
+    return SaveWith(
+        [&](std::uint16_t* Crc, std::uint32_t* Size) {
+            return eusSaveTokData(Table, LastRow, 1, Crc, Size);
+        },
+        Rc);
+}
+
+std::vector<std::uint8_t> SaveWith(const std::function<int(std::uint16_t*, std::uint32_t*)>& Save,
+                                   int* Rc) {
     TempDir dir;
     const std::string path = dir.Path("tokens.bin");
     const int fd = eusOpenSaveFile(path.c_str());
     std::uint16_t crc = bdRstCrc();
     std::uint32_t size = 0;
-    const int rc = eusSaveTokData(Table, LastRow, 1, &crc, &size);
+    const int rc = Save(&crc, &size);
     if (Rc != nullptr) *Rc = rc;
     eusWrtBuffer();
     eusCloseSaveFile(fd);

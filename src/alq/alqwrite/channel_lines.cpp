@@ -22,6 +22,10 @@ bool IsPreset(const T_ChanRec& r) {
 unsigned RawByte(const T_ChanRec& r) {
     return r.Level & 0xFF;
 }
+// A preset number runs past 255 (presets 1..750): it is written whole.
+unsigned PresetNumber(const T_ChanRec& r) {
+    return r.Level;
+}
 unsigned Percent(const T_ChanRec& r) {
     return static_cast<unsigned>(Level2Percent(r.Level));
 }
@@ -49,7 +53,7 @@ void OutNonBlkChanIntensities(AlqTextOut& out, T_Chans* pChans, bool* pbAttrPres
         } else if (r.Flags & CHAN_BLOCKED) {
             *pbBlkChanPresent = true;
         } else if (IsPreset(r)) {
-            line.Add(StrPrintf(" %3lu%c%3.3u", Channel(r), Separator(r), RawByte(r)));
+            line.Add(StrPrintf(" %3lu%c%3.3u", Channel(r), Separator(r), PresetNumber(r)));
         } else {
             line.Add(StrPrintf(" %3lu%c%-3u", Channel(r), Separator(r), Percent(r)));
         }
@@ -63,7 +67,7 @@ void OutBlockedChanIntensities(AlqTextOut& out, T_Chans* pChans) {
         if (Attribute(r) != 1 || !(r.Flags & CHAN_BLOCKED)) return;
         Separator(r); // keeps the tracking up to date; blocked levels show '='
         if (IsPreset(r))
-            line.Add(StrPrintf(" %3lu %-3.3u", Channel(r), RawByte(r)));
+            line.Add(StrPrintf(" %3lu %-3.3u", Channel(r), PresetNumber(r)));
         else
             line.Add(StrPrintf(" %3lu=%-3u", Channel(r), Percent(r)));
     });
@@ -75,7 +79,7 @@ void OutChanAttributes(AlqTextOut& out, T_Chans* pChans) {
         if (Attribute(r) == 1) return;
         if (IsPreset(r))
             line.Add(StrPrintf(" %3lu.%02u%c%-3.3u", Channel(r), Attribute(r), Separator(r),
-                               RawByte(r)));
+                               PresetNumber(r)));
         else
             line.Add(StrPrintf(" %3lu.%02u%cH%-2X", Channel(r), Attribute(r), Separator(r),
                                static_cast<unsigned>(r.Level)));
@@ -86,7 +90,7 @@ void OutChanPresets(AlqTextOut& out, T_Chans* pChans) {
     AlqLineBuilder line(out, "$$PrFocus");
     ForEachChan(pChans, [&](const T_ChanRec& r) {
         if (IsPreset(r))
-            line.Add(StrPrintf(" %3lu.%02u=%3.3u", Channel(r), Attribute(r), RawByte(r)));
+            line.Add(StrPrintf(" %3lu.%02u=%3.3u", Channel(r), Attribute(r), PresetNumber(r)));
     });
 }
 

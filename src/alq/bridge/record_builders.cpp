@@ -381,6 +381,7 @@ std::uint16_t euaPutSub(const T_Sub* pSub, const std::uint16_t* pLevs, const std
     gLevelsOf = name;
     euaPutLevs(&d.NormHalf, &d.NormPF, pLevs, pFlags, false);
     d.NormHalf.Ctrl |= kSubLevelsCtrl;
+    SdRdWr.TempPart = 1; // a submaster's levels belong to no part
 
     d.SmPage.hStruct = handle;
     d.NormHalf.hStruct = handle;
@@ -494,10 +495,14 @@ std::uint16_t euaPutFx(const T_FxHead* pFxList) {
     r.Dirn = DirnOf(h.eFxDir);
     r.IntHiMs = HeadLevel(h.uHigh, 255);
     r.IntLoMs = HeadLevel(h.uLow, 0);
+    // The head's fades always have a time in the file: one not given is
+    // none.
+    const std::uint32_t in = h.timeFadeIn == TIME_FX_NONE ? 0 : h.timeFadeIn;
+    const std::uint32_t out = h.timeFadeOut == TIME_FX_NONE ? 0 : h.timeFadeOut;
     r.StepTime = Units(h.timeStep);
-    r.IntInTime = Units(h.timeFadeIn);
-    r.IntOutTime = Units(h.timeFadeOut);
-    r.DwellTime = DwellUnits(h.timeFadeIn, h.timeDwell, h.timeFadeOut);
+    r.IntInTime = Units(in);
+    r.IntOutTime = Units(out);
+    r.DwellTime = DwellUnits(in, h.timeDwell, out);
     if (h.sText[0] != '\0') {
         r.Ctrl |= kFxTextCtrl;
         CopyText(d.Text, h.sText, r.hStruct);
