@@ -24,6 +24,16 @@ int PutStruct(EUS_STRUCT Type, const EUS_SEC_TOK_TABLE (&Table)[N], std::uint8_t
     return eusSaveTokData(Table, static_cast<std::uint16_t>(N - 1), Write, Crc, Size);
 }
 
+// A structure and then, when it has one, its text.
+template <std::size_t N>
+int PutStructWithText(EUS_STRUCT Type, const EUS_SEC_TOK_TABLE (&Table)[N], std::uint8_t HasText,
+                      const LC_CMTSTR& Text, std::uint8_t Write, std::uint16_t* Crc,
+                      std::uint32_t* Size) {
+    const int rc = PutStruct(Type, Table, Write, Crc, Size);
+    if (rc != EUS_OK || !HasText) return rc;
+    return eusSaveText(Write, Crc, Size, Text);
+}
+
 // An empty level group as a preset group: no references.
 void ClearGroup(LC_GROUP_NORM& Group) {
     std::memset(&Group, 0, sizeof Group);
@@ -80,10 +90,9 @@ int eusSaveGroupData(std::uint8_t Write, std::uint16_t* Crc, std::uint32_t* Size
 }
 
 int eusSaveFxListData(std::uint8_t Write, std::uint16_t* Crc, std::uint32_t* Size) {
-    DSB_FXLIST& f = Buf().uFxList;
-    int rc = PutStruct(EUS_STRUCT_FX_LIST, eusFxListTok, Write, Crc, Size);
-    if (rc == EUS_OK && f.bExistText) rc = eusSaveText(Write, Crc, Size, f.Text);
-    return rc;
+    const DSB_FXLIST& f = Buf().uFxList;
+    return PutStructWithText(EUS_STRUCT_FX_LIST, eusFxListTok, f.bExistText, f.Text, Write, Crc,
+                             Size);
 }
 
 int eusSaveFxStepData(std::uint8_t Write, std::uint16_t* Crc, std::uint32_t* Size) {
@@ -101,10 +110,8 @@ int eusSaveChanPatData(std::uint8_t Write, std::uint16_t* Crc, std::uint32_t* Si
 }
 
 int eusSaveLawData(std::uint8_t Write, std::uint16_t* Crc, std::uint32_t* Size) {
-    DSB_LAW& l = Buf().uLaw;
-    int rc = PutStruct(EUS_STRUCT_LAW, eusLawTok, Write, Crc, Size);
-    if (rc == EUS_OK && l.bExistText) rc = eusSaveText(Write, Crc, Size, l.Text);
-    return rc;
+    const DSB_LAW& l = Buf().uLaw;
+    return PutStructWithText(EUS_STRUCT_LAW, eusLawTok, l.bExistText, l.Text, Write, Crc, Size);
 }
 
 int eusSaveShowDetailsData(std::uint8_t Write, std::uint16_t* Crc, std::uint32_t* Size) {

@@ -4,11 +4,13 @@
 #include "alq/core/diagnostics.h"
 #include "apps/disk_io.h"
 #include "apps/eus_result.h"
+#include "apps/ksf_format.h"
 #include "apps/ksf_headers.h"
 #include "apps/record_savers.h"
 #include "lc/work_area.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -36,39 +38,34 @@ std::size_t Row(std::uint16_t Entity) {
 
 } // namespace
 
-constinit const EUA_SECTION_DATA SectionDataTb[EUA_ENT_LAST - EUA_ENT_FIRST + 1] = {
-    /* 50 groups */ {2, 19, 2000},
-    /* 51 cues */ {3, 0, 2001},
-    /* 52 submasters */ {3, 1, 54},
-    /* 53 */ {0, 0, 0},
-    /* 54 effects */ {4, 2, 600},
-    /* 55 channel patch */ {1, 7, 1},
-    /* 56 profiles */ {1, 20, 200},
-    /* 57 dimmer patch */ {3, 3, 16384},
-    /* 58..71 */ {0, 0, 0},
-    {0, 0, 0},
-    {0, 0, 0},
-    {0, 0, 0},
-    {0, 0, 0},
-    {0, 0, 0},
-    {0, 0, 0},
-    {0, 0, 0},
-    {0, 0, 0},
-    {0, 0, 0},
-    {0, 0, 0},
-    {0, 0, 0},
-    {0, 0, 0},
-    {0, 0, 0},
-    /* 72 macros */ {2, 6, 2000},
-    /* 73 fixtures */ {1, 8, 99},
-    /* 74 console use */ {1, 21, 1},
-    /* 75 attribute pages */ {1, 9, 1},
-    /* 76 */ {0, 0, 0},
-    /* 77 notes */ {1, 23, 1},
-    /* 78 setup */ {4, 4, 1},
-    /* 79 show details */ {2, 22, 1},
-    /* 80 error log */ {1, 5, 100},
-};
+namespace {
+
+constexpr std::array<EUA_SECTION_DATA, EUA_ENTITIES> MakeSectionData() {
+    std::array<EUA_SECTION_DATA, EUA_ENTITIES> t{}; // entities without a section stay zero
+    const auto set = [&](std::uint16_t Entity, EUA_SECTION_DATA Row) {
+        t[Entity - EUA_ENT_FIRST] = Row;
+    };
+    set(EUA_ENT_GROUPS, {2, EUS_SECT_GROUPS, 2000});
+    set(EUA_ENT_CUES, {3, EUS_SECT_CUES, 2001});
+    set(EUA_ENT_SUBS, {3, EUS_SECT_SUBS, 54});
+    set(EUA_ENT_EFFECTS, {4, EUS_SECT_EFFECTS, 600});
+    set(EUA_ENT_CHAN_PAT, {1, EUS_SECT_CHAN_PAT, 1});
+    set(EUA_ENT_LAWS, {1, EUS_SECT_LAWS, 200});
+    set(EUA_ENT_PATCH, {3, EUS_SECT_PATCH, 16384});
+    set(EUA_ENT_MACROS, {2, EUS_SECT_MACROS, 2000});
+    set(EUA_ENT_FIXTURES, {1, EUS_SECT_FIXTURES, 99});
+    set(EUA_ENT_CONSOLE, {1, EUS_SECT_CONSOLE_21, 1});
+    set(EUA_ENT_ATT_PAGES, {1, EUS_SECT_ATC_PAGES, 1});
+    set(EUA_ENT_NOTES, {1, EUS_SECT_NOTES, 1});
+    set(EUA_ENT_SETUP, {4, EUS_SECT_SETUP, 1});
+    set(EUA_ENT_SHOW, {2, EUS_SECT_SHOW, 1});
+    set(EUA_ENT_ERR_LOG, {1, EUS_SECT_ERR_LOG, 100});
+    return t;
+}
+
+} // namespace
+
+constinit const std::array<EUA_SECTION_DATA, EUA_ENTITIES> SectionDataTb = MakeSectionData();
 
 EUA_WRITE_STATE EuaState;
 

@@ -28,6 +28,8 @@
 #include "alq/core/show_items.h"
 #include "lc/lc_records.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 // The driver's entry for ".ksf" output: writes ControlBlock's store to
@@ -59,7 +61,13 @@ enum EUA_ENTITY : std::uint16_t {
     EUA_ENT_LAWS = 56,
     EUA_ENT_PATCH = 57,
     EUA_ENT_MACROS = 72,
+    EUA_ENT_FIXTURES = 73,
+    EUA_ENT_CONSOLE = 74,
+    EUA_ENT_ATT_PAGES = 75,
+    EUA_ENT_NOTES = 77,
+    EUA_ENT_SETUP = 78,
     EUA_ENT_SHOW = 79,
+    EUA_ENT_ERR_LOG = 80,
     EUA_ENT_LAST = 80,
 };
 
@@ -69,15 +77,18 @@ struct EUA_SECTION_DATA {
     std::uint16_t MaxNumber;
 };
 
-// Rows for entities 50..80; an entity without a section is all zeros.
-extern const EUA_SECTION_DATA SectionDataTb[EUA_ENT_LAST - EUA_ENT_FIRST + 1];
+inline constexpr std::size_t EUA_ENTITIES = EUA_ENT_LAST - EUA_ENT_FIRST + 1;
+
+// Rows for entities 50..80 (row = entity - 50); an entity without a section
+// is all zeros.
+extern const std::array<EUA_SECTION_DATA, EUA_ENTITIES> SectionDataTb;
 
 // The bridge's state for the file being written; euaOpenSaveKsf resets it.
 struct EUA_WRITE_STATE {
     std::uint16_t AccCrc = 0; // CRC register of the block being written
     std::uint32_t AccSz = 0;  // file offset of the next byte
     std::uint16_t TotChans = 0;
-    bool EntityUsed[EUA_ENT_LAST - EUA_ENT_FIRST + 1] = {};
+    bool EntityUsed[EUA_ENTITIES] = {};
     std::uint16_t LastEnt = 0;
     std::int16_t iCurSect = -1;
     std::uint32_t hLastFx = 0; // effect number x 256 of the effect written last

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -138,10 +139,11 @@ void Report(std::uint16_t Code, const std::string& Detail) {
     if (T_Control* ctl = quillary::bridge::Control()) Exception(ctl, Code, Detail.c_str());
 }
 
-// A record that failed its checks is left out with a warning naming it and
+// A record that failed its checks is left out with a warning ("Value out of
+// range") naming it and
 // the rule it broke; the kind goes on.
 std::uint16_t LeftOut(const std::string& Item, std::uint16_t Error) {
-    Report(ErrNOT_WRITTEN, Item + ": " + RuleOf(Error));
+    Report(ErrVALUE, Item + ": " + RuleOf(Error));
     return kLeftOut;
 }
 
@@ -411,47 +413,18 @@ std::uint16_t euaPutSub(const T_Sub* pSub, const std::uint16_t* pLevs, const std
 
 namespace {
 
+// Console codes of an effect's level type, master mode and direction.
 std::uint8_t LTypeOf(T_FxLevel Level) {
-    switch (Level) {
-    case E_FxLevelNorm:
-        return 1;
-    case E_FxLevelInv:
-        return 2;
-    case E_FxLevelRnd:
-        return 3;
-    case E_FxLevelNormInv:
-        return 9;
-    default:
-        return 10;
-    }
+    constexpr std::uint8_t kCodes[] = {1, 2, 3, 9}; // normal, inverted, random, alternating
+    return Level < std::size(kCodes) ? kCodes[Level] : 10;
 }
 
 std::uint8_t MasModeOf(T_FxMAS Mas) {
-    switch (Mas) {
-    case E_FxMASMan:
-        return 1;
-    case E_FxMASFader:
-        return 2;
-    case E_FxMASCyc:
-        return 3;
-    case E_FxMASTime:
-        return 4;
-    default:
-        return 5;
-    }
+    return static_cast<std::uint8_t>(Mas <= E_FxMASTime ? Mas + 1 : 5);
 }
 
 std::uint8_t DirnOf(T_FxDir Dir) {
-    switch (Dir) {
-    case E_FxDirForward:
-        return 1;
-    case E_FxDirReverse:
-        return 2;
-    case E_FxDirBounce:
-        return 3;
-    default:
-        return 4;
-    }
+    return static_cast<std::uint8_t>(Dir <= E_FxDirBounce ? Dir + 1 : 4);
 }
 
 // A step with no fade-in, dwell or fade-out would never move on: it waits

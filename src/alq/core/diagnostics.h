@@ -86,7 +86,6 @@ enum : uint16_t {
     ErrTHRESHOLD = 8869,
     ErrFLAGS = 8870,
     ErrSTEPS = 8871,
-    ErrNOT_WRITTEN = 8872, // a record the show file cannot carry
 };
 
 // Reports a data problem; sets pControl->eError. Returns the severity that

@@ -168,7 +168,6 @@ const char* const TokenList[MESSAGE_TOKEN_COUNT] = {
     "ErrBAD_CSV_SC",
     "ErrBAD_CSV_PA",
     "ErrUNEX_CALL",
-    "ErrNOT_WRITTEN",
     "Unused",
     "BadFxData",
     "InsuffMem",

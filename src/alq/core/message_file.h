@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-constexpr std::size_t MESSAGE_TOKEN_COUNT = 197;
+constexpr std::size_t MESSAGE_TOKEN_COUNT = 196;
 
 // The tokens the program knows, in their fixed order.
 extern const char* const TokenList[MESSAGE_TOKEN_COUNT];

@@ -233,11 +233,11 @@ TEST_F(KsfWriterTest, RecordsTheFileCannotCarryAreReportedAndLeftOut) {
         const char* kept;  // the start of the snapshot line of the record written
     };
     const Case cases[] = {
-        {"Cue 1\nUp 3600\nCue 2\nUp 1\n", ErrNOT_WRITTEN, "Cue 1: time", 1007, "cue 20/"},
-        {"Cue 1\nUp 1\n$$Profile 201\nCue 2\n", ErrNOT_WRITTEN, "Cue 1: profile", 1008, "cue 20/"},
-        {"$Effect 1\n$$StepTime 400\n$Effect 2\n", ErrNOT_WRITTEN, "Effect 1: step time", 1065,
+        {"Cue 1\nUp 3600\nCue 2\nUp 1\n", ErrVALUE, "Cue 1: time", 1007, "cue 20/"},
+        {"Cue 1\nUp 1\n$$Profile 201\nCue 2\n", ErrVALUE, "Cue 1: profile", 1008, "cue 20/"},
+        {"$Effect 1\n$$StepTime 400\n$Effect 2\n", ErrVALUE, "Effect 1: step time", 1065,
          "effect 2 "},
-        {"$Effect 1\n$$In Man\n$Effect 2\n", ErrNOT_WRITTEN, "Effect 1: time", 1007, "effect 2 "},
+        {"$Effect 1\n$$In Man\n$Effect 2\n", ErrVALUE, "Effect 1: time", 1007, "effect 2 "},
         {"$Effect 700\n$$Step 1\nChan 1/10\n$Effect 2\n", ErrEFFECT, "Effect 700", 0, "effect 2 "},
         {"Sub 60\nSub 3\n", ErrSUB_NUMBER, "Sub 60", 0, "sub 1.3 "},
         {"$Profile 201\n$Profile 2\n", ErrPROFILE, "Profile 201", 0, "profile 2"},
@@ -352,6 +352,45 @@ TEST_F(KsfWriterTest, ConversionsThroughShowFilesKeepWhatTheFileCarries) {
     }
 }
 
+// What the show file does not carry, one loss a row: ALQ -> KSF -> ALQ.
+TEST_F(KsfWriterTest, TheLossesOfAShowFileAreTheOnesItCannotHold) {
+    const std::string in = Alq("Set $Title A title much longer than twenty-five\n"
+                               "Cue 1\nText A cue text much longer than twenty-five\nUp 3\n"
+                               "FollowOn Man\n$$Remote 7\n$$SplitFader\n$$Profile 1 2\n$$Macro 4\n"
+                               "Chan 1/50\n"
+                               "Group 1\nChan 2/10\n"
+                               "Sub 1\nUp 3\nDown 4\n$$BumpOut\n$$OverRange\n$$LoadGroup 1\n"
+                               "$Effect 5\n$$StepTime 3\n$$InDwellOut 0 0 0\n"
+                               "$$Step 1\n$$InDwellOut 0 0 0\nChan 3/100\n"
+                               "$Macro 2\nText GO 1\n"
+                               "Patch 1 1<1@100\n$PatchXtra 1 1=0,4,0,0,H0\n");
+    const std::string back = ReadFile(Convert(Convert(in, "loss.ksf"), "loss.alq", SH_FORMAT_ALQ));
+    struct Row {
+        const char* what;
+        const char* line; // in the text read back, or not
+        bool kept;
+    };
+    const Row rows[] = {
+        {"title cut to 25", "Set $Title A title much longer than \r\n", true},
+        {"text cut to 25", "Text A cue text much longer th\r\n", true},
+        {"a manual follow-on is no follow-on", "FollowOn", false},
+        {"remote cue", "$$Remote", false},
+        {"split fader", "$$SplitFader", false},
+        {"fade profiles", "$$Profile 1 2\r\n", true},
+        {"cue macro", "$$Macro 4\r\n", true},
+        {"submaster times", "Up 3\r\nDown 4\r\n$$BumpOut", false},
+        {"bump mode", "$$BumpOut", false},
+        {"over-range", "$$OverRange", false},
+        {"loaded group", "$$LoadGroup", false},
+        {"macros", "$Macro 2", false},
+        {"dimmer steps", "$PatchXtra", false},
+        {"head dwell of a head without times: its step time", "$$InDwellOut 0 3 0\r\n", true},
+        {"step without times: a manual dwell", "$$Dwell Man\r\n", true},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(back.find(r.line) != std::string::npos, r.kept) << r.what << "\n" << back;
+}
+
 // A show read from a show file numbers page-2 dimmers from 8193; writing it
 // again keeps them in page 2 at their own numbers, however often.
 TEST_F(KsfWriterTest, PageTwoDimmersKeepTheirNumbers) {
@@ -378,6 +417,25 @@ TEST_F(KsfWriterTest, WhatTheFileCannotHoldIsSaidOnce) {
     reports.Clear();
     Convert(Alq("Group 2\nChan 1/50\nSub 1\n$$LoadGroup 2\n", "loadgroup.alq"), "loadgroup.ksf");
     EXPECT_EQ(Details(ErrMAN_IGNORED), std::vector<std::string>{"$$LOADGROUP"});
+}
+
+// The channel patch has 8000 places: the keys past them are reported once,
+// with their count and the first of them, and so are their levels.
+TEST_F(KsfWriterTest, ChannelsPastTheChannelPatchAreReportedOnce) {
+    std::string body = "Group 1\n";
+    for (int c = 1; c <= 8010; c += 5) {
+        body += "Chan";
+        for (int k = c; k < c + 5; ++k) body += StrPrintf(" %d/50", k);
+        body += "\n";
+    }
+    const std::string ksf = Convert(Alq(body), "many.ksf");
+    EXPECT_EQ(Details(ErrCHAN),
+              (std::vector<std::string>{"10 keys from 8001", "10 levels left out"}))
+        << reports.All();
+    const std::vector<std::string> back = ReadBack(ksf);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_NE(back[1].find(" 8000.1=128"), std::string::npos);
+    EXPECT_EQ(back[1].find(" 8001.1="), std::string::npos);
 }
 
 // Without the patch in the mask the dimmer lists are freed unwritten.
