@@ -2,7 +2,10 @@
 // output, a progress bar on standard error when that is a terminal.
 #pragma once
 
+#include "alq/core/repeated_reports.h"
 #include "alq/core/report_sink.h"
+
+#include <memory>
 
 namespace quillary {
 
@@ -10,6 +13,10 @@ namespace quillary {
 // shown.
 bool ShownWhenQuiet(const T_Report& report);
 
-ReportSink CliReportSink(bool quiet, bool progressBar);
+// With `repeats`, a report that is shown is also counted there, and repeated
+// ones are held back (the program prints repeats->Finish() at the end);
+// without it every report is shown.
+ReportSink CliReportSink(bool quiet, bool progressBar,
+                         std::shared_ptr<RepeatedReports> repeats = nullptr);
 
 } // namespace quillary

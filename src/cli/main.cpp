@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -21,13 +22,16 @@ constexpr int EXIT_INTERRUPTED = 130;
 
 const char* const Usage =
     "usage: quillary-cli [options] INPUT [OUTPUT]\n"
-    "  INPUT   show.alq or show.txt (ALQ text), show.ksf (show file), show.csv (CSV set)\n"
+    "  INPUT   show.alq, show.txt or show.asc (ALQ text), show.ksf (show file),\n"
+    "          show.csv (CSV set)\n"
     "  -oa -oc -os   write ALQ text, a CSV set or a show file\n"
     "  -c -g -s -f -p -l   only cues, groups, submasters, effects, patch, profiles\n"
     "  -dN   diagnostic level 0..9 (default 3)\n"
     "  -q    quiet: only warnings, errors and diagnostics\n"
     "  -r    also write the log to ALQ.LOG in the current directory\n"
     "  -e    do nothing when the output exists\n"
+    "  -v    show every report (otherwise each one is shown at most 5 times)\n"
+    "  --cue-page N   read the cues of cue page N (default 1)\n"
     "  -h    this help\n";
 
 void OnInterrupt(int) {
@@ -56,7 +60,7 @@ std::string WhyFailed(int code, const CL_ARGS& args) {
     switch (code) {
     case SH_RESULT_BAD_INPUT:
         if (inFormat == SH_FORMAT_INVALID)
-            return what + ": " + in + " (use .alq, .txt, .ksf or .csv)";
+            return what + ": " + in + " (use .alq, .txt, .asc, .ksf or .csv)";
         return std::string("reading ") + FormatName(inFormat) + " is not available yet";
     case SH_RESULT_BAD_OUTPUT:
         if (args.OutputFormat == SH_FORMAT_INVALID) return what + ": give -oa, -oc or -os";
@@ -93,6 +97,7 @@ int main(int argc, char** argv) {
     }
     T_ConvertOptions options;
     if (args.DiagnosticGiven) options.uDiagLevel = static_cast<uint16_t>(args.DiagnosticLevel);
+    options.uCuePage = args.CuePage;
 
     if (args.QuitIfExists && args.OutputFormat != SH_FORMAT_INVALID) {
         std::string out = GetFullOutFileName(
@@ -106,7 +111,9 @@ int main(int argc, char** argv) {
         options.bKeepExisting = true;
     }
 
-    SetReportSink(quillary::CliReportSink(args.QuietMode, isatty(STDERR_FILENO)));
+    std::shared_ptr<quillary::RepeatedReports> repeats;
+    if (!args.Verbose) repeats = std::make_shared<quillary::RepeatedReports>();
+    SetReportSink(quillary::CliReportSink(args.QuietMode, isatty(STDERR_FILENO), repeats));
     if (args.LogFile && OpenLog(nullptr, 1) != 0)
         std::fprintf(stderr, "quillary-cli: cannot open the log file ALQ.LOG\n");
 
@@ -117,6 +124,8 @@ int main(int argc, char** argv) {
     int code = ShConvertFile(args.InFilename.c_str(),
                              args.OutFilename.empty() ? nullptr : args.OutFilename.c_str(),
                              args.OptionFlags, args.OutputFormat, options);
+    if (repeats)
+        for (const T_Report& line : repeats->Finish()) SendReport(line);
     CloseLog();
     if (bGlobalBreak) {
         std::fprintf(stderr, "quillary-cli: conversion aborted\n");

@@ -15,7 +15,7 @@ TEST(CliReport, QuietModeKeepsWarningsErrorsAndDiagnostics) {
         {E_reportException, E_sevWarning, "0201-W Invalid channel number  <12345> at line    12\n",
          true},
         {E_reportException, E_sevError, "8850-E Out of memory \n", true},
-        {E_reportException, E_sevInfo, "0153-I Keyword of another manufacturer ignored \n", false},
+        {E_reportException, E_sevInfo, "8819-I Dimmer names ignored \n", false},
         {E_reportException, E_sevInfo, "I End of data \n", false},
         {E_reportDiagnostic, E_sevError, "SH[1] shstore(283): ASSERT\n", true},
         {E_reportDiagnostic, E_sevWarning, "SH[2] shstore(90): Seek failed\n", true},

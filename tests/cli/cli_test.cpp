@@ -59,7 +59,7 @@ TEST(Cli, RefusalsSayWhyOnStandardErrorEvenWhenQuiet) {
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "quillary-cli: input format not recognised: '" + dir.Path() +
-                         "/show.xyz' (use .alq, .txt, .ksf or .csv)\n");
+                         "/show.xyz' (use .alq, .txt, .asc, .ksf or .csv)\n");
 
     r = RunCli(dir, "show.alq");
     EXPECT_EQ(r.status, 9);
@@ -163,6 +163,114 @@ TEST(Cli, CtrlCStopsTheConversionAndLeavesNothingBehind) {
     EXPECT_EQ(WEXITSTATUS(status), 130);
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.alq")));
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
+// An export of another console: one of its maker's keywords in every cue,
+// and cues of a second cue page.
+std::string ForeignExport() {
+    std::string text = "IDENT 3:0\nMANUFACTURER ETC\nCONSOLE Orbis\n";
+    for (int cue = 1; cue <= 8; ++cue) text += "CUE " + std::to_string(cue) + "\n$$StepTimes 1\n";
+    for (int cue = 1; cue <= 7; ++cue) text += "CUE " + std::to_string(cue) + " 2\nUP 1\n";
+    return text + "ENDDATA\n";
+}
+
+// Standard output without the "Completed" line, whose time varies.
+std::string WithoutTiming(const std::string& out) {
+    std::string kept;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        std::size_t end = out.find('\n', at);
+        end = end == std::string::npos ? out.size() : end + 1;
+        std::string line = out.substr(at, end - at);
+        if (line.rfind("Completed in ", 0) != 0) kept += line;
+        at = end;
+    }
+    return kept;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(Cli, RepeatedReportsAreShownFiveTimesAndCountedAtTheEnd) {
+    TempDir dir;
+    WriteFile(dir.File("export.asc"), ForeignExport());
+    const std::string step = "8803-W Manufacturer keywords ignored  <$$StepTimes> at line ";
+    const std::string page = "0043-W Page not read  <2> at line ";
+    const std::string reports = step + "    5\n" + step + "    7\n" + step + "    9\n" + step +
+                                "   11\n" + step + "   13\n" + page + "   20\n" + page + "   22\n" +
+                                page + "   24\n" + page + "   26\n" + page + "   28\n";
+    const std::string closing =
+        "8803-W Manufacturer keywords ignored  <$$StepTimes>: 3 more not shown\n"
+        "0043-W Page not read  <2>: 2 more not shown\n";
+
+    CliRun r = RunCli(dir, "-oa export.asc");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(WithoutTiming(r.out), "Processing '" + dir.File("export.asc") + "'\n" + reports +
+                                        "I End of data\n" + closing);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("export.alq")));
+
+    r = RunCli(dir, "-q -oa export.asc");
+    EXPECT_EQ(r.out, reports + closing);
+
+    // -v shows every line; the log file keeps every line whatever is shown.
+    r = RunCli(dir, "-v -r -oa export.asc");
+    EXPECT_EQ(Count(r.out, step), 8u);
+    EXPECT_EQ(Count(r.out, page), 7u);
+    EXPECT_EQ(Count(r.out, "more not shown"), 0u);
+    r = RunCli(dir, "-q -r -oa export.asc");
+    std::string log = ReadFile(dir.File("ALQ.LOG"));
+    EXPECT_EQ(Count(log, step), 8u);
+    EXPECT_EQ(Count(log, page), 7u);
+    EXPECT_EQ(Count(log, "more not shown"), 0u);
+}
+
+TEST(Cli, CuePageChoosesTheCueListRead) {
+    TempDir dir;
+    WriteFile(dir.File("export.asc"), ForeignExport());
+    CliRun r = RunCli(dir, "-q --cue-page 2 -oa export.asc paged.alq");
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Now the cues of page 1 are the ones left out.
+    EXPECT_EQ(Count(r.out, "0043-W Page not read  <1> at line "), 5u) << r.out;
+    EXPECT_NE(r.out.find("0043-W Page not read  <1>: 3 more not shown\n"), std::string::npos);
+    std::string written = ReadFile(dir.File("paged.alq"));
+    EXPECT_EQ(Count(written, "\r\nUp 1\r\n"), 7u) << written;
+    EXPECT_EQ(Count(written, "\r\nCue "), 7u) << written;
+
+    r = RunCli(dir, "--cue-page 0 -oa export.asc");
+    EXPECT_EQ(r.status, 64);
+    EXPECT_NE(r.err.find("usage: quillary-cli"), std::string::npos);
+}
+
+TEST(Cli, ExportsOfOtherConsolesComeBackTheSameThroughAlq) {
+    // The text written from a foreign export reads back to the same text.
+    const struct {
+        const char* fixture;
+        const char* options;
+    } cases[] = {
+        {"large_desk.asc", ""},
+        {"large_desk.asc", "--cue-page 2"},
+        {"small_desk.asc", "--cue-page=2"},
+        {"no_maker.asc", ""},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::filesystem::copy_file(std::string(QUILLARY_FIXTURES "/alq/foreign/") + c.fixture,
+                                   dir.File("export.asc"));
+        CliRun r = RunCli(dir, std::string(c.options) + " -oa export.asc first.alq");
+        ASSERT_EQ(r.status, 0) << c.fixture << r.err;
+        r = RunCli(dir, "-oa first.alq second.alq");
+        ASSERT_EQ(r.status, 0) << c.fixture << r.err;
+        EXPECT_EQ(WithoutTiming(r.out),
+                  "Processing '" + dir.File("first.alq") + "'\nI End of data\n")
+            << c.fixture;
+        std::string first = ReadFile(dir.File("first.alq"));
+        EXPECT_NE(first.find("\r\nCue "), std::string::npos) << c.fixture;
+        EXPECT_EQ(ReadFile(dir.File("second.alq")), first) << c.fixture;
+    }
 }
 
 } // namespace

@@ -32,7 +32,7 @@ LevelField HexLevel(T_Control* pControl, uint16_t v) {
     return {false, 0, v};
 }
 
-// A level in percent or hexadecimal after a channel field.
+// A level in percent, hexadecimal or "FL" (full) after a channel field.
 LevelField ReadLevel(T_Control* pControl) {
     uint16_t v = 0;
     switch (GetFldVal(pControl, &v)) {
@@ -47,6 +47,9 @@ LevelField ReadLevel(T_Control* pControl) {
         return Stop(pControl, ErrLEVEL, pControl->pLastStr);
     case E_typeHex:
         return HexLevel(pControl, v);
+    case E_typeStr:
+        if (quillary::IsFullLevel(pControl->pLastStr)) return {false, 0, LEVEL_FULL};
+        return Stop(pControl, ErrLEVEL, pControl->pLastStr);
     default:
         return Stop(pControl, ErrLEVEL, pControl->pLastStr);
     }

@@ -1,8 +1,8 @@
 // Channel level lists after "CHAN", "$$ATTR" and "$$PRFOCUS".
 //
 //   CHAN      channel level ...        levels in percent (0..100; 101..999
-//                                      reported and read as full) or "Hxx"
-//                                      on the 0..255 scale
+//                                      reported and read as full), "Hxx"
+//                                      on the 0..255 scale, or "FL" (full)
 //   $$ATTR    channel.attribute level  attribute 1..99, levels as above
 //   $$PRFOCUS channel[.attribute] n    n a preset number below 750 (raw)
 //
@@ -10,8 +10,8 @@
 // the report that stopped it; pairs read before the fault stay in the list.
 #pragma once
 
-#include "alq/store/chan_list.h"
 #include "alq/core/show_items.h"
+#include "alq/store/chan_list.h"
 
 #include <cstdint>
 

@@ -2,7 +2,9 @@
 // fill it; "PART" splits it into parts, each stored as one record (key
 // CueKey(number, part), on the cue's page) with the levels collected for it.
 //
-//   CUE number [page]          number in tenths (0.1 .. 999.9), page 1 only
+//   CUE number [page]          number in tenths (0.1 .. 999.9); only the cues
+//                              of the page the conversion reads (1 unless
+//                              the front end chose another) are taken
 //   PART n                     1..12; only before any other secondary record
 //                              of the cue, or after a PART
 //   UP time [delay]            DOWN time [delay]            FOLLOWON time
@@ -16,6 +18,7 @@
 #include "alq/alqread/keyword_actions.h"
 #include "alq/alqread/reader_reports.h"
 #include "alq/core/diagnostics.h"
+#include "alq/core/engine_globals.h"
 #include "alq/core/str_printf.h"
 #include "alq/store/typed_access.h"
 
@@ -87,6 +90,31 @@ bool ReadCueNumber(T_Control* pControl, uint16_t* puNumber, uint16_t* puSeverity
     return true;
 }
 
+// The page of a "CUE" record, 1 when none is given. The console has one cue
+// list: the cues of the page the conversion reads (ConvertOptions.uCuePage)
+// go into it, as page 1; a cue of another page is refused with ErrPAGE and
+// the page as detail, the same report for every cue of that page, so that a
+// front end can count them in one line.
+void ReadCuePage(quillary::Opening* pOpening) {
+    T_Control* pControl = pOpening->pControl;
+    char field[ALQ_FIELD_BUFFER];
+    uint32_t page = 1;
+    switch (GetFldStr(pControl, field, sizeof field)) {
+    case E_typeNull:
+        break;
+    case E_typeNum:
+        // Read in full: page 65537 must not pass as page 1.
+        page = quillary::DecimalValue(field);
+        if (page != 0) break;
+        [[fallthrough]];
+    default:
+        pOpening->Report(ErrPAGE, pControl->pLastStr);
+        return;
+    }
+    if (page != ConvertOptions.uCuePage)
+        pOpening->Report(ErrPAGE, quillary::StrPrintf("%u", page).c_str());
+}
+
 // UP and DOWN: the main time (also the other direction's while that is not
 // given) and an optional delay.
 uint16_t CueFade(T_Control* pControl, bool bUp) {
@@ -140,14 +168,10 @@ uint16_t CueNew(T_Control* pControl) {
     uint16_t number = 0;
     uint16_t page = 1;
     uint16_t severity = 0;
-    if (!ReadCueNumber(pControl, &number, &severity)) {
+    if (!ReadCueNumber(pControl, &number, &severity))
         opening.Refused(severity);
-    } else {
-        uint16_t given = 0;
-        T_Type type = GetFldVal(pControl, &given);
-        if (type != E_typeNull && (type != E_typeNum || given != 1))
-            opening.Report(ErrPAGE, pControl->pLastStr);
-    }
+    else
+        ReadCuePage(&opening);
     if (!opening.bReported) {
         pControl->uCuePage = page;
         T_Cue& cue = pControl->pItem->Cue;

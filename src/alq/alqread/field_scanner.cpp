@@ -1,5 +1,6 @@
 // Reading records and taking them apart into typed fields.
 #include "alq/alqread/field_scanner.h"
+#include "alq/alqread/foreign_records.h"
 #include "alq/alqread/reader_reports.h"
 #include "alq/core/diagnostics.h"
 #include "alq/core/engine_globals.h"
@@ -147,6 +148,10 @@ uint32_t DecimalValue(const char* s) {
     return Clamp32(v);
 }
 
+bool IsFullLevel(const char* field) {
+    return strcasecmp(field, "FL") == 0;
+}
+
 bool ReadNumberPair(const char* s, char sep, uint32_t* pN, uint32_t* pM,
                     std::optional<uint32_t> defaultM) {
     FieldCursor c{s};
@@ -187,16 +192,7 @@ T_KeyCode GetKeyCode(T_Control* pControl) {
         char* field = NextToken(sDelimiters);
         if (field == nullptr) continue;
         pControl->pLastStr = field;
-        T_KeyCode code = KeyLookup(field, &ktKeyWords);
-        if (code != K_NOTFOUND) return code;
-
-        if (field[0] != '$' || pControl->eManufact == E_ManufactKelmar) {
-            quillary::AlqReport(pControl, ErrKEYWORD, field);
-        } else if (!pControl->bIgnoredManufact) {
-            quillary::AlqReport(pControl, ErrMAN_KEYWORD, "");
-            pControl->bIgnoredManufact = 1;
-        }
-        return K_NOTFOUND;
+        return quillary::ClassifyRecord(pControl, field, KeyLookup(field, &ktKeyWords));
     }
     // A read cut short by the user's break is no file error.
     if (bGlobalBreak) return K_EXIT;

@@ -33,7 +33,8 @@ constexpr unsigned ALQ_RECORD_BUFFER = 96;
 constexpr unsigned ALQ_FIELD_BUFFER = 82;
 
 // Reads the next record and returns the key code of its first field:
-// K_NOTFOUND for a record to be ignored, K_EXIT at the end of the input.
+// K_NOTFOUND for a record to be ignored, K_FOREIGN for a record of another
+// maker (foreign_records.h), K_EXIT at the end of the input.
 T_KeyCode GetKeyCode(T_Control* pControl);
 
 T_Type WhatType(const char* sBuf);
@@ -64,6 +65,10 @@ void ResetScanner();
 // A decimal field's full value, saturated at 0xFFFFFFFF (for limits that
 // must not be taken modulo 16 bits).
 uint32_t DecimalValue(const char* s);
+
+// Whether a field is the interchange format's word for a full level, "FL"
+// (in any case).
+bool IsFullLevel(const char* field);
 
 // Reads "n<sep>m" (both decimal, nothing else) into *pN and *pM. Given a
 // default, "n<sep>" also reads, with *pM the default.

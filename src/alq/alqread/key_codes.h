@@ -14,6 +14,8 @@ enum T_KeyCode : uint16_t {
     K_DEFAULT = 0x000, // in dispatch tables: any other key
     K_NOTFOUND = 0x001,
     K_EXIT = 0x002,
+    K_FOREIGN = 0x003, // a record of another maker: it closes the open item, and
+                       // the secondary records after it are skipped with it
     // basic
     K_CLEAR = 0x100,
     K_CONSOLE = 0x101,

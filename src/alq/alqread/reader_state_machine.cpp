@@ -12,8 +12,12 @@
 // secondary records fill the open item, setup records are handled without
 // closing it, and the next primary keyword or ENDDATA closes it (storing it).
 // K_EXIT (end of input or break) closes the open item and ends the machine.
+// K_FOREIGN (a record of another maker) closes the open item and returns to
+// the setup state; the records after it are skipped up to the next basic or
+// primary keyword, so that none of them lands in an item of ours.
 #include "alq/alqread/alq_reader.h"
 #include "alq/alqread/field_scanner.h"
+#include "alq/alqread/foreign_records.h"
 #include "alq/alqread/key_codes.h"
 #include "alq/alqread/keyword_actions.h"
 #include "alq/alqread/reader_reports.h"
@@ -76,7 +80,7 @@ constexpr std::array<KeyEvent_t, 11> SetupEvents = {{
 }};
 
 // The keys that leave a state, with the state they lead to.
-constexpr std::array<KeyEvent_t, 8> Leaving = {{
+constexpr std::array<KeyEvent_t, 9> Leaving = {{
     {K_EXIT, MS_TERMINATE, nullptr},
     {K_CUE, MS_NEW_CUE, nullptr},
     {K_GROUP, MS_NEW_GROUP, nullptr},
@@ -85,6 +89,7 @@ constexpr std::array<KeyEvent_t, 8> Leaving = {{
     {K_mpMACRO, MS_NEW_MACRO, nullptr},
     {K_mpPROFILE, MS_NEW_PROFILE, nullptr},
     {K_ENDDATA, MS_END, nullptr},
+    {K_FOREIGN, MS_NO_PRIMARY, nullptr},
 }};
 
 constexpr std::size_t COMMON_EVENTS = SetupEvents.size() + Leaving.size() + 1;
@@ -208,8 +213,8 @@ constexpr auto dispatMacro = Collecting<1>(MacroDone, MacroWrongKey, {{{K_TEXT, 
 constexpr auto dispatProfile =
     Collecting<1>(ProfileDone, ProfileWrongKey, {{{K_msCURVE, STAY, ProfileCurve}}});
 
-static_assert(dispatCue.size() == 37 && dispatGroup.size() == 24 && dispatSub.size() == 35 &&
-              dispatFx.size() == 41 && dispatMacro.size() == 21 && dispatProfile.size() == 21);
+static_assert(dispatCue.size() == 38 && dispatGroup.size() == 25 && dispatSub.size() == 36 &&
+              dispatFx.size() == 42 && dispatMacro.size() == 22 && dispatProfile.size() == 22);
 
 // One row per state from MS_BDS to MS_END; MS_TERMINATE has none.
 constexpr StateControl_t MainStateTab[] = {
@@ -242,6 +247,13 @@ bool MakersKeysAllowed(const T_Control* pControl) {
            pControl->eConsole != E_consoleUnknown;
 }
 
+// Whether a key ends the skipping after a record of another maker: the end,
+// another such record, and every basic and primary keyword.
+bool EndsForeignRecord(uint16_t key) {
+    const uint16_t cls = key & KEY_CLASS_MASK;
+    return key == K_EXIT || key == K_FOREIGN || cls == KEY_CLASS_BASIC || cls == KEY_CLASS_PRIMARY;
+}
+
 // Counts an accepted keyword by its class.
 void CountKey(T_Control* pControl, uint16_t key) {
     switch (key & KEY_CLASS_MASK) {
@@ -270,6 +282,7 @@ bool UseMSKeys(T_Control* pControl, const char* sStr) {
 uint16_t ReadAlqFile(const char* InputName, T_Control* Cntrlp) {
     quillary::ResetScanner();
     quillary::ResetFatalReported();
+    quillary::ResetForeignKeywords();
     if (!ShInitControlBlock(Cntrlp, ALQ_MAX_CHANNEL, ALQ_MAX_DIMMER)) {
         Diagnostic(0, __FILE__, __LINE__, ShGetMessage("InsuffMem"), nullptr, 0);
         return E_statFatal;
@@ -300,6 +313,10 @@ uint16_t ReadAlqFile(const char* InputName, T_Control* Cntrlp) {
         }
 
         if (key == K_NOTFOUND) continue;
+        if (Cntrlp->bSkipForeign) {
+            if (!EndsForeignRecord(key)) continue;
+            Cntrlp->bSkipForeign = 0;
+        }
         if (key == K_EXIT) {
             result = E_statFatal;
         } else if ((key & KEY_CLASS_MASK) == KEY_CLASS_SECONDARY) {
@@ -320,6 +337,11 @@ uint16_t ReadAlqFile(const char* InputName, T_Control* Cntrlp) {
             if ((key & KEY_CLASS_MASK) == KEY_CLASS_PRIMARY) Cntrlp->uSecKeys = 0;
             if (event.uKeyNextState != STAY)
                 Cntrlp->eMainState = static_cast<T_MainState>(event.uKeyNextState);
+            // No item is open now; nothing of ours is being skipped.
+            if (key == K_FOREIGN) {
+                Cntrlp->bSkipForeign = 1;
+                Cntrlp->bSkipSeconds = 0;
+            }
         }
 
         if (result == E_statFatal && Cntrlp->eError == 0) quillary::AlqReport(Cntrlp, ErrERROR, "");

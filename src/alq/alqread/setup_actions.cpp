@@ -2,11 +2,13 @@
 // item. They may stand in the setup section or inside any open item.
 //
 //   CLEAR what [page]          what: CUES, SUBMASTERS, GROUPS, ALL (the three
-//                              of them), PATCH, $EFFECTS, $PROFILES, $MACROS
+//                              of them), PATCH, $EFFECTS, $PROFILES, $MACROS;
+//                              a cue page must be the one being read
 //   CONSOLE name               after MANUFACTURER; sets the cue mode
 //   IDENT 3:0
 //   MANUFACTURER name
-//   PATCH page chan dimmer level ...
+//   PATCH page chan dimmer level ...     level in percent (0..200), "Hxx"
+//                                        (0..255 scale) or "FL" (100)
 //   $PATCHATTR page chan[.attr] dimmer level ...
 //   $PATCHXTRA page dimmer fixture steps minlevel threshold flags ...
 //   SET CHANNELS n | DIMMERS n | PATCH DEFAULT | $TITLE text
@@ -21,6 +23,7 @@
 #include "alq/alqread/keyword_actions.h"
 #include "alq/alqread/reader_reports.h"
 #include "alq/core/diagnostics.h"
+#include "alq/core/engine_globals.h"
 #include "alq/core/message_file.h"
 #include "alq/core/report_sink.h"
 #include "alq/core/str_printf.h"
@@ -36,6 +39,8 @@ using quillary::AlqReport;
 constexpr uint16_t SUB_PAGE_MAX = 6;
 constexpr uint16_t PATCH_PAGE_MAX = 2;
 constexpr uint16_t PATCH_LEVEL_MAX = 200;
+constexpr uint16_t LEVEL_FULL = 255;
+constexpr uint16_t PERCENT_FULL = 100;
 constexpr uint32_t ATTRIBUTE_MAX = 99;
 constexpr uint16_t PROFILE_MAX = 999;
 constexpr uint32_t SET_CHANNELS_MAX = 9999;
@@ -90,6 +95,28 @@ uint16_t ReadPatchPage(T_Control* pControl) {
     return 0;
 }
 
+// The proportional level of a patch entry, in percent: decimal 0 to 200,
+// hexadecimal "H00" to "HFF" on the 0..255 scale of channel levels, or "FL"
+// (100). 0, or the severity of the report.
+uint16_t ReadPatchLevel(T_Control* pControl, uint16_t* puLevel) {
+    switch (GetFldVal(pControl, puLevel)) {
+    case E_typeNull:
+        return Report(pControl, ErrNO_ARG, "Patch level");
+    case E_typeNum:
+        if (*puLevel > PATCH_LEVEL_MAX) break;
+        return 0;
+    case E_typeHex:
+        if (*puLevel > LEVEL_FULL) break;
+        *puLevel = static_cast<uint16_t>(Level2Percent(*puLevel));
+        return 0;
+    default:
+        if (!quillary::IsFullLevel(pControl->pLastStr)) break;
+        *puLevel = PERCENT_FULL;
+        return 0;
+    }
+    return Report(pControl, ErrLEVEL, pControl->pLastStr);
+}
+
 // A dimmer field: decimal, 1 to uMaxDimNum. With bMissingEnds, no field
 // ends the record quietly (*pbEnd set); otherwise it is reported.
 uint16_t ReadDimmer(T_Control* pControl, uint16_t* puDimmer, bool* pbEnd) {
@@ -131,8 +158,10 @@ uint16_t BasicClear(T_Control* pControl) {
     switch (what) {
     case K_oCUES:
     case K_oALL:
-        if (bPage && page != 1) return Report(pControl, ErrPAGE, pControl->pLastStr);
-        ClearPages(E_itemCue, bPage, page, &pControl->uCuePage);
+        // Only the cue page being read is held, as the console's page 1.
+        if (bPage && page != ConvertOptions.uCuePage)
+            return Report(pControl, ErrPAGE, pControl->pLastStr);
+        ClearPages(E_itemCue, bPage, 1, &pControl->uCuePage);
         if (what == K_oCUES) break;
         [[fallthrough]];
     case K_oSUBMASTERS:
@@ -245,10 +274,7 @@ uint16_t GenPatch(T_Control* pControl, bool PatchAtts) {
         if (uint16_t rc = ReadDimmer(pControl, &dimmer, nullptr)) return rc;
 
         uint16_t level = 0;
-        type = GetFldVal(pControl, &level);
-        if (type == E_typeNull) return Report(pControl, ErrNO_ARG, "Patch level");
-        if (type != E_typeNum || level > PATCH_LEVEL_MAX)
-            return Report(pControl, ErrLEVEL, pControl->pLastStr);
+        if (uint16_t rc = ReadPatchLevel(pControl, &level)) return rc;
 
         if (!SetDimmer(PatchList(pControl), dimmer, key, level, U16_NOT_GIVEN, U16_NOT_GIVEN,
                        U16_NOT_GIVEN, U16_NOT_GIVEN, U16_NOT_GIVEN, 0))

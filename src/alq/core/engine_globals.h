@@ -25,6 +25,9 @@ struct T_ConvertOptions {
     bool bKeepExisting = false;
     // Highest diagnostic level shown during the conversion.
     uint16_t uDiagLevel = 3;
+    // The cue page of an ALQ text whose cues are read into the console's one
+    // cue list; cues of the other pages are skipped.
+    uint16_t uCuePage = 1;
 };
 
 // The options of the running conversion; the driver sets them at its start.

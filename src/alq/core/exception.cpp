@@ -48,7 +48,7 @@ static_assert(sizeof ConditionTable / sizeof ConditionTable[0] == 72);
 // Severity letters of the error texts, used when the message file lacks a
 // text: the token itself ("ErrCHAN") must not read as fatal.
 char BuiltinSeverity(const char* token) {
-    static const char* const harmless[] = {"ErrDONE", "ErrMAN_KEYWORD", "ErrDIMMERNAME"};
+    static const char* const harmless[] = {"ErrDONE", "ErrDIMMERNAME"};
     static const char* const fatal[] = {"ErrQ_MEM",     "ErrG_MEM",  "ErrERROR",
                                         "ErrINTERRUPT", "ErrMEMORY", "ErrFILE_ERR",
                                         "ErrINTFILE",   "ErrOUTPUT", "ErrNO_DISPATCH"};

@@ -309,7 +309,7 @@ struct T_Control {
     T_Manufact eManufact;
     T_Console eConsole;
     T_QMode eQMode;
-    uint8_t bIgnoredManufact;
+    uint8_t bSkipForeign; // a record of another maker is being skipped
     uint16_t uBasKeys;
     uint16_t uPriKeys;
     uint16_t uSecKeys;

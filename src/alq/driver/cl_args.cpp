@@ -2,10 +2,13 @@
 
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 
-const CL_ARGS default_arguments = {"", "", 0, SH_FORMAT_INVALID, 0, 0, 0, 0, 0, 0};
+const CL_ARGS default_arguments = {"", "", 0, SH_FORMAT_INVALID, 0, 0, 0, 0, 0, 0, 0, 1};
 
 namespace {
 
@@ -22,6 +25,23 @@ std::string CompleteName(const char* word) {
     std::string name = word;
     while (name.size() > 1 && name.back() == '/') name.pop_back();
     return quillary::CompletePath(name);
+}
+
+constexpr std::string_view CUE_PAGE_OPTION = "--cue-page";
+constexpr uint32_t CUE_PAGE_MAX = 0xFFFF;
+
+// A cue page: digits only, 1 to CUE_PAGE_MAX.
+bool ReadCuePage(std::string_view text, uint16_t* puPage) {
+    if (text.empty()) return false;
+    uint32_t page = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        // Held just above the limit, so a long number cannot wrap into range.
+        page = std::min(page * 10 + static_cast<uint32_t>(c - '0'), CUE_PAGE_MAX + 1);
+    }
+    if (page < 1 || page > CUE_PAGE_MAX) return false;
+    *puPage = static_cast<uint16_t>(page);
+    return true;
 }
 
 } // namespace
@@ -79,6 +99,9 @@ int ArgProcessClOption(const char* opt, CL_ARGS* args) {
     case 'R':
         args->LogFile = 1;
         return 0;
+    case 'V':
+        args->Verbose = 1;
+        return 0;
     default:
         return 1;
     }
@@ -89,7 +112,16 @@ int ArgProcessClArguments(int argc, const char* const* argv, CL_ARGS* args) {
     int names = 0;
     for (int i = 0; i < argc; ++i) {
         const char* word = argv[i];
-        if (IsOption(word)) {
+        std::string_view view = word;
+        if (view.starts_with("--")) {
+            // Long options: --cue-page N or --cue-page=N.
+            if (view == CUE_PAGE_OPTION) {
+                if (i + 1 >= argc || !ReadCuePage(argv[++i], &args->CuePage)) return 1;
+            } else if (!view.starts_with(std::string(CUE_PAGE_OPTION) + "=") ||
+                       !ReadCuePage(view.substr(CUE_PAGE_OPTION.size() + 1), &args->CuePage)) {
+                return 1;
+            }
+        } else if (IsOption(word)) {
             if (ArgProcessClOption(word + 1, args) != 0) return 1;
         } else if (names == 0) {
             args->InFilename = CompleteName(word);

@@ -4,7 +4,8 @@
 // no existing file); the letter is case-insensitive:
 //   -? -h help    -c -g -s -f -p -l item selection    -dN diagnostic level
 //   -e stop when the output exists    -oa -oc -os output format
-//   -q quiet      -r log file
+//   -q quiet      -r log file      -v every report, repeated ones too
+//   --cue-page N (or --cue-page=N) the cue page read into the cue list, 1..65535
 // Other words are the input name, then the output name.
 #pragma once
 
@@ -24,6 +25,8 @@ struct CL_ARGS {
     uint8_t DiagnosticGiven; // -dN was given
     uint8_t QuitIfExists;
     uint8_t Help;
+    uint8_t Verbose;  // show repeated reports too
+    uint16_t CuePage; // the cue page read, 1 unless --cue-page says otherwise
 };
 
 extern const CL_ARGS default_arguments;

@@ -25,11 +25,10 @@ struct FORM_EXT {
 };
 
 // The first row of a format also gives that format's output extension.
+// "asc" is the usual extension of USITT ASCII exports of other consoles.
 const FORM_EXT FormExtTable[] = {
-    {"alq", SH_FORMAT_ALQ},
-    {"txt", SH_FORMAT_ALQ},
-    {"ksf", SH_FORMAT_KSF},
-    {"csv", SH_FORMAT_CSV},
+    {"alq", SH_FORMAT_ALQ}, {"txt", SH_FORMAT_ALQ}, {"asc", SH_FORMAT_ALQ},
+    {"ksf", SH_FORMAT_KSF}, {"csv", SH_FORMAT_CSV},
 };
 
 const char* OutputExtension(E_SH_FORMAT format) {

@@ -1,6 +1,7 @@
 // The field scanner: records, field types and values, channel level lists.
 #include "alq/alqread/channel_levels.h"
 #include "alq/alqread/field_scanner.h"
+#include "alq/alqread/foreign_records.h"
 #include "alq_read_harness.h"
 
 #include <cstdio>
@@ -29,6 +30,7 @@ class ScannerTest : public AlqReadTest {
         ControlBlock.pSourceFile = input.get();
         ControlBlock.uSourceLine = 0;
         ResetScanner();
+        ResetForeignKeywords();
         reports.Clear();
         return GetKeyCode(&ControlBlock);
     }
@@ -254,22 +256,57 @@ TEST_F(ScannerTest, HighBitFieldIsReportedAndReadAsText) {
     EXPECT_TRUE(Reported(ErrHIGH_BIT, "caf\xe9"));
 }
 
-TEST_F(ScannerTest, UnknownWordsByManufacturer) {
-    // Under the maker's own name a "$" word is simply unknown; under another
-    // maker's name the first one is noted once and the rest pass silently.
-    EXPECT_EQ(Load("$FOO 1\n"), K_NOTFOUND);
-    EXPECT_EQ(Codes(), std::vector<int>{ErrMAN_KEYWORD});
-
-    ControlBlock.bIgnoredManufact = 0;
-    ControlBlock.eManufact = E_ManufactKelmar;
-    EXPECT_EQ(Load("$FOO 1\n"), K_NOTFOUND);
-    EXPECT_TRUE(Reported(ErrKEYWORD, "$FOO"));
-
-    ControlBlock.eManufact = E_ManufactETC;
-    EXPECT_EQ(Load("$FOO\n$BAR\nCUES5\n"), K_NOTFOUND);
-    EXPECT_EQ(GetKeyCode(&ControlBlock), K_NOTFOUND);
-    EXPECT_EQ(GetKeyCode(&ControlBlock), K_NOTFOUND);
-    EXPECT_EQ(Codes(), (std::vector<int>{ErrMAN_KEYWORD, ErrKEYWORD}));
+TEST_F(ScannerTest, DollarWordsByManufacturer) {
+    // Under the maker's own name a "$" word that is not ours is simply
+    // unknown. Elsewhere it is another maker's: a "$" record is skipped with
+    // its secondary records (K_FOREIGN), a "$$" record on its own, and each
+    // keyword is reported once, at its first line. A file of another maker
+    // has no records of ours but our secondary keywords, which keep their
+    // own check.
+    struct Reported {
+        int code;
+        std::string detail;
+        int line;
+        bool operator==(const Reported&) const = default;
+    };
+    const struct {
+        T_Manufact maker;
+        const char* records;
+        std::vector<T_KeyCode> keys;
+        std::vector<Reported> reports;
+    } cases[] = {
+        {E_ManufactKelmar,
+         "$FOO 1\n$FOO\n",
+         {K_NOTFOUND, K_NOTFOUND},
+         {{ErrKEYWORD, "$FOO", 1}, {ErrKEYWORD, "$FOO", 2}}},
+        {E_ManufactNone,
+         "$FOO 1\n$foo\n$$BAR\n$$Bar 2\n$EFFECT 3\n$$DIMMER6K 5\n$$StepTimes 2\n",
+         {K_FOREIGN, K_FOREIGN, K_NOTFOUND, K_NOTFOUND, K_mpEFFECT, K_mbDMR6K, K_msSTEPTIME},
+         {{ErrMAN_KEYWORD, "$FOO", 1}, {ErrMAN_KEYWORD, "$$BAR", 3}}},
+        {E_ManufactETC,
+         "$SEQUENCE 2\nCUES5\n$Effect 901\n$$DimmerNames\n$PatchAttr 1\n$$Attr 1.2 50\n"
+         "$EFFECT 3\n$Title x\nCUE 1\n",
+         {K_FOREIGN, K_NOTFOUND, K_FOREIGN, K_NOTFOUND, K_FOREIGN, K_msATTR, K_FOREIGN, K_FOREIGN,
+          K_CUE},
+         {{ErrMAN_KEYWORD, "$SEQUENCE", 1},
+          {ErrKEYWORD, "CUES5", 2},
+          {ErrMAN_KEYWORD, "$Effect", 3},
+          {ErrMAN_KEYWORD, "$$DimmerNames", 4},
+          {ErrMAN_KEYWORD, "$PatchAttr", 5},
+          {ErrMAN_KEYWORD, "$Title", 8}}},
+        {E_ManufactUnknown, "$MACRO 1\n", {K_FOREIGN}, {{ErrMAN_KEYWORD, "$MACRO", 1}}},
+    };
+    for (const auto& c : cases) {
+        ControlBlock.eManufact = c.maker;
+        std::vector<T_KeyCode> keys;
+        for (T_KeyCode key = Load(c.records); key != K_EXIT; key = GetKeyCode(&ControlBlock))
+            keys.push_back(key);
+        EXPECT_EQ(keys, c.keys) << c.records;
+        std::vector<Reported> got;
+        for (const Report& r : Reports())
+            if (r.code != ErrNO_ENDATA) got.push_back({r.code, r.detail, r.line});
+        EXPECT_EQ(got, c.reports) << c.records;
+    }
 }
 
 TEST_F(ScannerTest, EndOfInput) {
@@ -411,6 +448,13 @@ TEST_F(ScannerTest, ChannelLevelLists) {
         {"CHAN H5 50", {}, {ErrCHAN}, 1},
         {"CHAN 5", {}, {ErrNO_LEVEL}, 1},
         {"CHAN 5 X", {}, {ErrLEVEL}, 1},
+        {"CHAN 1/FL 2/fl 3/H7F 4@50",
+         {{Key(1), 255, 0x11}, {Key(2), 255, 0x11}, {Key(3), 127, 0x11}, {Key(4), 128, 0x11}},
+         {},
+         0},
+        {"CHAN 5 FLX 6 10", {}, {ErrLEVEL}, 1},
+        {"$$ATTR 12.3 FL", {{Key(12, 3), 255, 0x21}}, {}, 0},
+        {"$$PRFOCUS 12.1 FL", {}, {ErrLEVEL}, 1}, // a preset number, not a level
         {"$$ATTR 12.3 H40 12.03 50", {{Key(12, 3), 128, 0x21}}, {}, 0},
         {"$$ATTR 12.3 H40 13.4 10", {{Key(12, 3), 64, 0x21}, {Key(13, 4), 26, 0x21}}, {}, 0},
         {"$$ATTR 12 50", {}, {ErrCHAN}, 1},

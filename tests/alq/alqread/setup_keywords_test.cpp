@@ -158,6 +158,19 @@ const SetupCase Cases[] = {
      {ErrPATCH_SKIP, ErrLEVEL, ErrDIMMER, ErrINTEGER, ErrNO_ARG, ErrNO_ARG, ErrCHAN, ErrDIMMER,
       ErrCHAN},
      [](SetupTest& t) { EXPECT_TRUE(t.Dimmers(1).empty()); }},
+    {"PatchLevelsInEveryForm",
+     // Hexadecimal levels are on the 0..255 scale of channel levels, "FL" is full.
+     "PATCH 1 1<1@FL 2<2@fl 3<3@H00 4<4@HFF 5<5@H80 6<6@200 7<7@0\n",
+     {},
+     [](SetupTest& t) {
+         std::vector<uint16_t> levels;
+         for (const T_Dimmer& d : t.Dimmers(1)) levels.push_back(d.Level);
+         EXPECT_EQ(levels, (std::vector<uint16_t>{100, 100, 0, 100, 50, 200, 0}));
+     }},
+    {"PatchLevelFaults",
+     "PATCH 1 1 1 H100\nPATCH 1 2 2 FLX\nPATCH 1 3 3 201\nPATCH 1 4 4 F\n",
+     {ErrLEVEL, ErrLEVEL, ErrLEVEL, ErrLEVEL},
+     [](SetupTest& t) { EXPECT_TRUE(t.Dimmers(1).empty()); }},
     {"PatchStopsAtTheBadTriple",
      "PATCH 1 1 1 100 2 2 300 3 3 100\n",
      {ErrLEVEL},

@@ -97,7 +97,10 @@ TEST(ReportsWithoutMessageFile, SeverityComesFromTheBuiltInLetters) {
     CapturedReports reports;
     EXPECT_EQ(Exception(&control, ErrCHAN, "1"), E_statExcept);
     EXPECT_EQ(Exception(&control, ErrMEMORY, nullptr), E_statFatal);
-    EXPECT_EQ(Exception(&control, ErrMAN_KEYWORD, nullptr), E_statOK);
+    EXPECT_EQ(Exception(&control, ErrDIMMERNAME, nullptr), E_statOK);
+    // Another maker's keyword is a warning: quiet running still tells what
+    // was left out.
+    EXPECT_EQ(Exception(&control, ErrMAN_KEYWORD, nullptr), E_statExcept);
     EXPECT_EQ(Exception(&control, 5, nullptr), E_statExcept);
     EXPECT_EQ(reports.lines[0], "0201-ErrCHAN  <1>\n");
 }

@@ -47,11 +47,55 @@ TEST(ClArgs, DefaultsAndOptions) {
     ASSERT_EQ(Parse({"-?"}, a), 0);
     EXPECT_TRUE(a.Help);
     EXPECT_FALSE(a.DiagnosticGiven);
+    EXPECT_FALSE(a.Verbose);
+    EXPECT_EQ(a.CuePage, 1);
+}
+
+TEST(ClArgs, VerboseAndCuePage) {
+    struct Case {
+        std::vector<const char*> words;
+        bool verbose;
+        uint16_t page;
+        const char* input;
+    };
+    const Case cases[] = {
+        {{"-v", "a.asc"}, true, 1, "/a.asc"},
+        {{"/V", "--cue-page", "2", "a.asc"}, true, 2, "/a.asc"},
+        {{"a.asc", "--cue-page=65535"}, false, 65535, "/a.asc"},
+        {{"--cue-page", "007", "a.asc"}, false, 7, "/a.asc"},
+    };
+    CL_ARGS a;
+    for (const Case& c : cases) {
+        ASSERT_EQ(Parse(c.words, a), 0) << c.words[0];
+        EXPECT_EQ(bool(a.Verbose), c.verbose) << c.words[0];
+        EXPECT_EQ(a.CuePage, c.page) << c.words[0];
+        EXPECT_TRUE(a.InFilename.ends_with(c.input)) << c.words[0];
+        EXPECT_EQ(a.OutFilename, "") << c.words[0]; // the page is not a name
+    }
 }
 
 TEST(ClArgs, Errors) {
     const std::vector<std::vector<const char*>> bad = {
-        {"/D12"}, {"/D"}, {"-dx"}, {"-o"}, {"-ox"}, {"-oax"}, {"-z"}, {"a.alq", "b.alq", "c.alq"},
+        {"/D12"},
+        {"/D"},
+        {"-dx"},
+        {"-o"},
+        {"-ox"},
+        {"-oax"},
+        {"-z"},
+        {"a.alq", "b.alq", "c.alq"},
+        {"--cue-page"},
+        {"a.asc", "--cue-page"},
+        {"--cue-page", "0"},
+        {"--cue-page", "65536"},
+        {"--cue-page", "99999999999999999999"},
+        {"--cue-page", "-2"},
+        {"--cue-page", "2x"},
+        {"--cue-page="},
+        {"--cue-page=x"},
+        {"--cue-pages=2"},
+        {"--verbose"},
+        {"--"},
     };
     CL_ARGS a;
     for (const auto& words : bad) EXPECT_EQ(Parse(words, a), 1) << words[0];

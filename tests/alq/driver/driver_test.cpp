@@ -30,7 +30,8 @@ TEST(GetFileFormat, ExtensionOfTheLastComponent) {
         {"show.ksf", SH_FORMAT_KSF},         {"/x/show.csv", SH_FORMAT_CSV},
         {"show.ALQ", SH_FORMAT_INVALID},     {"show", SH_FORMAT_INVALID},
         {"/my.shows/a.alq", SH_FORMAT_ALQ},  {"/my.alq/show", SH_FORMAT_INVALID},
-        {"show.alq.bak", SH_FORMAT_INVALID},
+        {"show.alq.bak", SH_FORMAT_INVALID}, {"/e/export.asc", SH_FORMAT_ALQ},
+        {"export.ASC", SH_FORMAT_INVALID},
     };
     for (const Case& c : cases) EXPECT_EQ(GetFileFormat(c.name), c.format) << c.name;
 }
@@ -45,6 +46,7 @@ TEST(GetFullOutFileName, NamingRules) {
     const Case cases[] = {
         {"/s/show.alq", nullptr, SH_FORMAT_ALQ, "/s/show.al2"},
         {"/s/show.txt", nullptr, SH_FORMAT_ALQ, "/s/show.alq"},
+        {"/s/export.asc", nullptr, SH_FORMAT_ALQ, "/s/export.alq"},
         {"/s/show.alq", nullptr, SH_FORMAT_KSF, "/s/show.ksf"},
         {"/s/show.ksf", nullptr, SH_FORMAT_CSV, "/s/show.csv"},
         {"/s/show.alq", "/o/out", SH_FORMAT_KSF, "/o/out.ksf"},
