@@ -2,6 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = g++ cmake make libgtest-dev libgmock-dev
+# The desktop program and its tests; `make run` builds without them.
+GUI_PACKAGES = qt6-base-dev
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CLI = $(BUILD)/bin/quillary-cli
 EXAMPLE = examples/first-night.alq
@@ -12,21 +14,31 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = alq csv headers tokens store
 FUZZ_PACKAGES = clang libclang-rt-14-dev cmake make
 
-.PHONY: all deps configure build run test sanitize fuzz clean
+.PHONY: all deps deps-cli configure build run test sanitize package fuzz clean
 
 all: build
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs the Debian packages of its argument that are missing.
+define install_missing
+	@missing=""; for p in $(1); do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \
 	  $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
 	fi
+endef
 
-# Configuring also copies the message file beside the programs.
+deps:
+	$(call install_missing,$(PACKAGES) $(GUI_PACKAGES))
+
+deps-cli:
+	$(call install_missing,$(PACKAGES))
+
+# Configuring also copies the message file (and the help file) beside the
+# programs. The desktop program is required here, so its tests never go
+# missing silently.
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLARY_GUI=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -34,7 +46,8 @@ build: configure
 # The example show: ALQ text to a show file, the show file to a CSV set, and
 # the set back to ALQ text.
 # Builds only the command-line program, so it is quick on a fresh checkout.
-run: configure
+run: deps-cli
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLARY_GUI=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target quillary-cli
 	@rm -rf $(OUT) && mkdir -p $(OUT) && cp $(EXAMPLE) $(OUT)/
 	@echo "== quillary-cli -os $(OUT)/first-night.alq"
@@ -50,20 +63,19 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 sanitize: deps
-	cmake -S . -B $(BUILD)-asan -DQUILLARY_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(BUILD)-asan -DQUILLARY_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DQUILLARY_GUI=ON
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
+
+# A Debian package of both programs (installs under /usr), in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # Builds the fuzz targets with clang and runs each for FUZZ_SECONDS on its
 # seeds (fuzz/seeds/<target>); new inputs collect in $(FUZZ_BUILD)/corpus and
 # crashes in $(FUZZ_BUILD)/crashes. Fails when a target finds a crash.
 fuzz:
-	@missing=""; for p in $(FUZZ_PACKAGES); do \
-	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-	if [ -n "$$missing" ]; then \
-	  echo "installing:$$missing"; \
-	  $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
-	fi
+	$(call install_missing,$(FUZZ_PACKAGES))
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DQUILLARY_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@for t in $(FUZZ_TARGETS); do \

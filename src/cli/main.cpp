@@ -7,6 +7,7 @@
 #include "alq/driver/format_entries.h"
 #include "cli/cli_report.h"
 #include "platform/paths.h"
+#include "platform/program_files.h"
 
 #include <csignal>
 #include <cstdio>
@@ -80,7 +81,9 @@ std::string WhyFailed(int code, const CL_ARGS& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ShCommonInitialisation((quillary::ExecutableDirectory(argv[0]) + "quillary-cli").c_str());
+    ShCommonInitialisation(
+        (quillary::ProgramDataDirectory(quillary::ExecutableDirectory(argv[0])) + "quillary-cli")
+            .c_str());
 
     CL_ARGS args;
     if (ArgProcessClArguments(argc - 1, argv + 1, &args) != 0) {
