@@ -15,8 +15,8 @@ std::string Lower(std::string text) {
 
 } // namespace
 
-// ".asc" is what other consoles name their ASCII exports; console sticks
-// often carry names in capitals. Both are listed so that the user sees them,
+// ".asc" is what other consoles name their ASCII exports. Console sticks
+// often carry names in capitals: they are listed so that the user sees them,
 // and the log says what to do when the converter refuses one.
 const std::vector<T_InputType>& InputTypes() {
     static const std::vector<T_InputType> types = {
@@ -111,13 +111,11 @@ std::string NotConvertedLine(const std::string& name, int code) {
     if (code == SH_RESULT_BAD_INPUT) {
         std::string ext = quillary::Extension(name);
         std::string lower = Lower(ext);
-        if (lower == "asc")
-            line += "; rename it to " + quillary::BaseName(name) + ".alq to read it as ALQ text";
-        else if (lower != ext && GetFileFormat(("." + lower).c_str()) != SH_FORMAT_INVALID)
+        if (lower != ext && GetFileFormat(("." + lower).c_str()) != SH_FORMAT_INVALID)
             line += "; rename it to " + quillary::BaseName(name) + "." + lower +
                     " (the extension must be in lower case)";
         else
-            line += "; the name must end in .alq, .txt, .ksf or .csv";
+            line += "; the name must end in .alq, .txt, .asc, .ksf or .csv";
     } else if (code == SH_RESULT_CANNOT_WRITE) {
         line += "; check that the folder can be written";
     } else if (code != SH_RESULT_BAD_MASK) {

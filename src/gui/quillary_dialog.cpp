@@ -2,6 +2,7 @@
 
 #include "alq/core/engine_globals.h"
 #include "alq/core/message_file.h"
+#include "alq/core/repeated_reports.h"
 #include "alq/core/report_sink.h"
 #include "gui/converter_choices.h"
 #include "gui/dialog_units.h"
@@ -131,8 +132,9 @@ TQuillary::TQuillary(QWidget* parent) : QWidget(parent) {
     sCurrentPath = StartDirectory();
 
     pQuillary = this;
+    repeats = std::make_unique<quillary::RepeatedReports>();
     previousSink = SetReportSink({[](const T_Report& report) {
-                                      if (pQuillary) pQuillary->Message(report.sText.c_str());
+                                      if (pQuillary) pQuillary->Report(report);
                                   },
                                   [](const char* text) {
                                       if (pQuillary) pQuillary->ShowProgressLine(text);
@@ -277,6 +279,7 @@ void TQuillary::StartConvert() {
         ConvertInfo->clear();
         ConvertInfo->setText(FromPath(ShownName(name)));
         int code = ShConvertFile(input.c_str(), output.c_str(), 0x3F, out.FileType);
+        for (const T_Report& counted : repeats->Finish()) Message(counted.sText.c_str());
         if (code != 0) LogMessage(FromPath(NotConvertedLine(name, code) + "\n"));
     }
 
@@ -299,6 +302,10 @@ bool TQuillary::CanClose() {
     if (!Converting) return true;
     ShowBox(Text("ConvBusy") + "\n" + Text("PressAbort"));
     return false;
+}
+
+void TQuillary::Report(const T_Report& report) {
+    if (repeats->Admit(report)) Message(report.sText.c_str());
 }
 
 void TQuillary::Message(const char* text) {

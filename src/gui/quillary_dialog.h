@@ -20,12 +20,16 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "alq/core/report_sink.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace quillary {
 class LogPane;
-}
+class RepeatedReports;
+} // namespace quillary
 
 // The dialog's controls by identifier; context help names its topics by them.
 enum T_QuillaryControl : int {
@@ -92,6 +96,8 @@ class TQuillary : public QWidget {
     // Moves to `directory` (ending in '/') and refreshes the lists.
     void ChangeDirectory(const std::string& directory);
 
+    // A report of the converter; repeated ones are counted, not shown.
+    void Report(const T_Report& report);
     // A line of the converter's log; `text` ends with "\n".
     void Message(const char* text);
     // A progress line of the converter, or "" at the end of a conversion.
@@ -132,5 +138,7 @@ class TQuillary : public QWidget {
     bool Abort = false;      // the user asked it to stop
     std::string sCurrentPath;
     std::string sLastPhase; // the phase last logged from a progress line
+    // The same complaint is shown a few times per file, then counted.
+    std::unique_ptr<quillary::RepeatedReports> repeats;
     QSize dialogSize;
 };

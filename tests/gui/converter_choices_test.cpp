@@ -146,8 +146,8 @@ void ChoicesTest::refusedFilesSayWhatToDo_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("advice");
     QTest::newRow("capitals") << "SHOW.KSF" << 4 << "rename it to SHOW.ksf";
-    QTest::newRow("asc") << "export.asc" << 4 << "rename it to export.alq";
-    QTest::newRow("unknown") << "notes.doc" << 4 << ".alq, .txt, .ksf or .csv";
+    QTest::newRow("capital asc") << "EXPORT.ASC" << 4 << "rename it to EXPORT.asc";
+    QTest::newRow("unknown") << "notes.doc" << 4 << ".alq, .txt, .asc, .ksf or .csv";
     QTest::newRow("output") << "show.alq" << 9 << "cannot be written";
     QTest::newRow("reader code") << "set.csv" << 1 << "code 1";
 }

@@ -8,6 +8,7 @@
 #include "gui_test_main.h"
 #include "platform/desktop_settings.h"
 #include "support/temp_dir.h"
+#include "support/test_support.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -104,6 +105,7 @@ class DialogTest : public QObject {
     void convertsToACsvSetBesideIt();
     void longNameIsShownCutTo20();
     void refusedFileGetsOneLine();
+    void repeatedReportsAreCountedPerFile();
     void abortStopsTheBatchAfterTheCurrentFile();
     void closeIsRefusedWhileConverting();
     void opensAtAFileNamedOnTheCommandLine();
@@ -282,6 +284,22 @@ void DialogTest::refusedFileGetsOneLine() {
     QCOMPARE(CountOf(log, "'SHOW.ALQ' not converted"), 1);
     QVERIFY2(log.find("rename it to SHOW.alq") != std::string::npos, log.c_str());
     QVERIFY(writtenShowFiles.empty());
+}
+
+void DialogTest::repeatedReportsAreCountedPerFile() {
+    std::string show = "Ident 3:0\r\nClear All\r\nCue 1\r\n";
+    for (int i = 0; i < 12; ++i) show += "Chan 12345/50\r\n";
+    show += "EndData\r\n";
+    for (const char* name : {"a.alq", "b.alq"}) quillary::test::WriteFile(dir_->File(name), show);
+    RecordShowFiles recording;
+    TQuillary dialog;
+    Find<QComboBox>(dialog, "ConvertType")->setCurrentIndex(1);
+    SelectFiles(dialog, {"a.alq", "b.alq"});
+    dialog.StartConvert();
+    std::string log = dialog.Transfer().ConvertLog;
+    // Each file shows the complaint five times, then one line counts the rest.
+    QCOMPARE(CountOf(log, "Invalid channel number  <12345> at line"), 10);
+    QCOMPARE(CountOf(log, "Invalid channel number  <12345>: 7 more not shown\n"), 2);
 }
 
 void DialogTest::abortStopsTheBatchAfterTheCurrentFile() {
