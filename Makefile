@@ -9,12 +9,16 @@ CLI = $(BUILD)/bin/quillary-cli
 EXAMPLE = examples/first-night.alq
 OUT = $(BUILD)/run
 
+BENCH_BUILD ?= build-bench
+BENCH_REPEATS ?= 5
+BENCH_PACKAGES = g++ cmake make python3 strace time
+
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = alq csv headers tokens store
 FUZZ_PACKAGES = clang libclang-rt-14-dev cmake make
 
-.PHONY: all deps deps-cli configure build run test sanitize package fuzz clean
+.PHONY: all deps deps-cli configure build run test sanitize package fuzz bench clean
 
 all: build
 
@@ -70,6 +74,15 @@ sanitize: deps
 # A Debian package of both programs (installs under /usr), in $(BUILD).
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+# Times every conversion on generated shows (bench/run_bench.py) with a
+# release build; run it on an otherwise idle machine. Not part of the tests.
+bench:
+	$(call install_missing,$(BENCH_PACKAGES))
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target quillary-cli io_floor
+	python3 bench/run_bench.py $(BENCH_BUILD)/bin/quillary-cli $(BENCH_BUILD)/bin/io_floor \
+	  $(BENCH_BUILD)/work --repeats $(BENCH_REPEATS)
 
 # Builds the fuzz targets with clang and runs each for FUZZ_SECONDS on its
 # seeds (fuzz/seeds/<target>); new inputs collect in $(FUZZ_BUILD)/corpus and

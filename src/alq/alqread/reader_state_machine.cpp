@@ -298,6 +298,10 @@ uint16_t ReadAlqFile(const char* InputName, T_Control* Cntrlp) {
     StartProgress(ShGetMessage("Reading"), quillary::LastComponent(InputName).c_str(), size);
 
     long lastPos = 0;
+    // Asking the position costs a system call: progress moves every so
+    // many keywords, which is smooth enough to watch.
+    constexpr unsigned kKeysPerProgress = 256;
+    unsigned keysSinceProgress = 0;
     uint16_t result = E_statOK;
     while (Cntrlp->eMainState < MS_TERMINATE && result != E_statFatal) {
         Cntrlp->eError = 0;
@@ -345,13 +349,18 @@ uint16_t ReadAlqFile(const char* InputName, T_Control* Cntrlp) {
         }
 
         if (result == E_statFatal && Cntrlp->eError == 0) quillary::AlqReport(Cntrlp, ErrERROR, "");
-        if (result == E_statOK && bGlobShowProgress) {
+        if (result == E_statOK && bGlobShowProgress && ++keysSinceProgress >= kKeysPerProgress) {
+            keysSinceProgress = 0;
             long pos = std::ftell(file.get());
             if (pos > lastPos) {
                 Progress(static_cast<uint32_t>(pos - lastPos));
                 lastPos = pos;
             }
         }
+    }
+    if (bGlobShowProgress) {
+        const long pos = std::ftell(file.get());
+        if (pos > lastPos) Progress(static_cast<uint32_t>(pos - lastPos));
     }
     Cntrlp->pSourceFile = nullptr;
     return result;

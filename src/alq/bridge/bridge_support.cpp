@@ -17,6 +17,17 @@ T_Control* gControl = nullptr;
 
 constexpr std::uint64_t kUnitsPerTenth = 20; // 5 ms units
 
+// Whether indexes First..First+7 (First a multiple of 8) hold nothing a
+// channel list takes.
+bool SkipsEight(const LC_GROUP_NORM& Group, int First, bool AllNonZero) {
+    if (Group.Used[First / 8] != 0) return false;
+    if (Group.PresetUsed[First / 4] != 0 || Group.PresetUsed[First / 4 + 1] != 0) return false;
+    if (!AllNonZero) return true;
+    std::uint64_t levels;
+    std::memcpy(&levels, Group.Val + First, sizeof levels);
+    return levels == 0;
+}
+
 } // namespace
 
 void ShLcSetControl(T_Control* pCtrl) {
@@ -55,6 +66,13 @@ T_RC PutGroupChans(const LC_GROUP_NORM& Group, bool AllNonZero) {
     T_Control* ctl = Control();
     if (ShLcError != 0 || ctl == nullptr || ctl->pChans == nullptr) return RC_MEMORY;
     for (int i = 0; i < LC_CHANNELS; ++i) {
+        // Eight indexes with nothing recorded, no preset and (or, for a
+        // level group that is not a cue's, whatever) no level are passed
+        // over at once: most of a group is empty.
+        if (i % 8 == 0 && SkipsEight(Group, i, AllNonZero)) {
+            i += 7;
+            continue;
+        }
         const bool used = IsUsed(Group, i);
         const std::uint8_t bank = BankCode(Group, i);
         std::uint8_t flags = 0;

@@ -30,8 +30,9 @@ void ClearChans(T_Chans* pChans) {
         SH_ASSERT_FAILED();
         return;
     }
-    std::memset(pChans->pLvls, 0, pChans->uMaxChan * sizeof(uint16_t));
-    std::memset(pChans->pFlgs, 0, pChans->uMaxChan);
+    // Places past the keys held are never set: only the held ones are cleared.
+    std::memset(pChans->pLvls, 0, pChans->uCntChans * sizeof(uint16_t));
+    std::memset(pChans->pFlgs, 0, pChans->uCntChans);
     pChans->uCntUsed = 0;
     pChans->uCurrent = 0;
     pChans->uCntLeft = 0;

@@ -63,21 +63,22 @@ int OpenHandle(T_StoFile& file, int flags) {
     const int fd = open(StoreFilePath(file).c_str(), flags | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return errno;
     file.hFile = fd;
+    file.io.Attach(fd);
     ++TheStore().uStoresOpen;
     return 0;
 }
 
 // Reads the index of a closed file back into memory.
 T_RC ReadIndex(T_StoFile& file, uint32_t ulIdxOff, uint16_t uEntries) {
-    if (lseek(file.hFile, ulIdxOff, SEEK_SET) < 0) return RC_BADSEEK;
+    if (file.io.Seek(ulIdxOff, SEEK_SET) < 0) return RC_BADSEEK;
     uint8_t tag[2];
-    if (ReadFully(file.hFile, tag, sizeof tag) != sizeof tag) return RC_IOERR3;
+    if (file.io.Read(tag, sizeof tag) != sizeof tag) return RC_IOERR3;
     if (GetLE(tag, 2) != STO_TAG_INDEX) {
         SH_ASSERT_FAILED();
         return RC_BADTAG;
     }
     std::vector<uint8_t> entries(std::size_t{uEntries} * STO_INDEX_ENTRY_SIZE);
-    if (ReadFully(file.hFile, entries.data(), entries.size()) != static_cast<long>(entries.size()))
+    if (file.io.Read(entries.data(), entries.size()) != static_cast<long>(entries.size()))
         return RC_IOERR;
     DropIndex(file);
     // Entries come in ascending key order and point into the data area; an
@@ -110,8 +111,8 @@ T_RC OpenChecked(T_StoFile& file) {
         return error == ENOENT ? RC_NOMORE : static_cast<T_RC>(error);
 
     uint8_t header[STO_HEADER_SIZE];
-    if (ReadFully(file.hFile, header, sizeof header) != sizeof header) return RC_IOERR;
-    const off_t length = lseek(file.hFile, 0, SEEK_END);
+    if (file.io.Read(header, sizeof header) != sizeof header) return RC_IOERR;
+    const off_t length = file.io.Seek(0, SEEK_END);
     if (length < 0) return RC_BADSEEK;
     const uint32_t ulIdxOff = GetLE(header + kHdrIdxOff, 4);
     const bool headerOK = std::memcmp(header, kFileID, sizeof kFileID) == 0 &&
@@ -134,8 +135,8 @@ T_RC OpenChecked(T_StoFile& file) {
 }
 
 T_RC WriteIndex(T_StoFile& file) {
-    const off_t at = file.lEndOff != 0 ? lseek(file.hFile, file.lEndOff, SEEK_SET)
-                                       : lseek(file.hFile, 0, SEEK_END);
+    const off_t at =
+        file.lEndOff != 0 ? file.io.Seek(file.lEndOff, SEEK_SET) : file.io.Seek(0, SEEK_END);
     if (at < 0) return static_cast<T_RC>(errno);
     std::vector<uint8_t> index;
     index.reserve(2 + file.FIndex.size() * STO_INDEX_ENTRY_SIZE);
@@ -144,19 +145,21 @@ T_RC WriteIndex(T_StoFile& file) {
         PutLE(index, key, 4);
         PutLE(index, offset, 4);
     }
-    if (const int error = WriteFully(file.hFile, index.data(), index.size()); error != 0)
+    if (const int error = file.io.Write(index.data(), index.size()); error != 0)
         return static_cast<T_RC>(error);
 
     uint8_t header[STO_HEADER_SIZE];
-    if (lseek(file.hFile, 0, SEEK_SET) < 0) return static_cast<T_RC>(errno);
-    if (ReadFully(file.hFile, header, sizeof header) != sizeof header) return RC_IOERR;
+    if (file.io.Seek(0, SEEK_SET) < 0) return static_cast<T_RC>(errno);
+    if (file.io.Read(header, sizeof header) != sizeof header) return RC_IOERR;
     PutUN(header + kHdrDataCRC, kNoCRC, 2);
     PutUN(header + kHdrIdxOff, static_cast<uint32_t>(at), 4);
     PutUN(header + kHdrEntries, static_cast<uint32_t>(file.FIndex.size()), 2);
     PutUN(header + kHdrIdxCRC, kNoCRC, 2);
-    if (lseek(file.hFile, 0, SEEK_SET) < 0) return static_cast<T_RC>(errno);
-    if (const int error = WriteFully(file.hFile, header, sizeof header); error != 0)
+    if (file.io.Seek(0, SEEK_SET) < 0) return static_cast<T_RC>(errno);
+    if (const int error = file.io.Write(header, sizeof header); error != 0)
         return static_cast<T_RC>(error);
+    // Everything reaches the file before its handle goes.
+    if (const int error = file.io.Flush(); error != 0) return static_cast<T_RC>(error);
     return RC_OK;
 }
 
@@ -187,6 +190,9 @@ std::string StoreFilePath(const T_StoFile& file) {
 
 void CloseHandle(T_StoFile& file) {
     if (file.hFile < 0) return;
+    if (const int error = file.io.Detach(); error != 0)
+        Diagnostic(1, __FILE__, __LINE__, "StoFileClose",
+                   StoreFileName(file.eItem, file.uPage).c_str(), static_cast<uint16_t>(error));
     close(file.hFile);
     file.hFile = -1;
     --TheStore().uStoresOpen;
@@ -224,7 +230,7 @@ T_RC StoFileCreate(T_StoFile** ppSF, T_Item eItem, uint16_t uPage) {
     PutLE(header, kind->uRecLen, 2);
     PutLE(header, kNoCRC, 2);
     header.resize(STO_HEADER_SIZE, 0);
-    if (const int error = WriteFully(file->hFile, header.data(), header.size()); error != 0) {
+    if (const int error = file->io.Write(header.data(), header.size()); error != 0) {
         CloseHandle(*file);
         unlink(StoreFilePath(*file).c_str());
         Diagnostic(1, __FILE__, __LINE__, ShGetMessage("StoCreFail"), name.c_str(),
@@ -271,32 +277,6 @@ T_RC StoFileClose(T_StoFile& file) {
     }
     file.eMode = E_StoClose;
     return rc;
-}
-
-long ReadFully(int fd, void* buffer, std::size_t size) {
-    auto* at = static_cast<uint8_t*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = read(fd, at + done, size - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<long>(done);
-}
-
-int WriteFully(int fd, const void* buffer, std::size_t size) {
-    const auto* at = static_cast<const uint8_t*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t put = write(fd, at + done, size - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return errno;
-        if (put == 0) return EIO;
-        done += static_cast<std::size_t>(put);
-    }
-    return 0;
 }
 
 } // namespace quillary

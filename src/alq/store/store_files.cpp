@@ -71,7 +71,7 @@ T_RC EncodeChans(T_Chans* pChans, std::vector<uint8_t>& out) {
 // agree, so a damaged list is refused rather than read into the next record.
 T_RC ReadChans(T_StoFile& file, T_Chans* pChans) {
     uint8_t tag[2];
-    if (quillary::ReadFully(file.hFile, tag, sizeof tag) != sizeof tag) return RC_IOERR3;
+    if (file.io.Read(tag, sizeof tag) != sizeof tag) return RC_IOERR3;
     const uint32_t tagValue = quillary::GetLE(tag, 2);
     if (tagValue == STO_TAG_NO_CHANS) return RC_OK;
     if (tagValue != STO_TAG_CHANS) {
@@ -79,12 +79,10 @@ T_RC ReadChans(T_StoFile& file, T_Chans* pChans) {
         return RC_BADTAG2;
     }
     uint8_t countBytes[2];
-    if (quillary::ReadFully(file.hFile, countBytes, sizeof countBytes) != sizeof countBytes)
-        return RC_IOERR4;
+    if (file.io.Read(countBytes, sizeof countBytes) != sizeof countBytes) return RC_IOERR4;
     const std::size_t count = quillary::GetLE(countBytes, 2);
     std::vector<uint8_t> recs((count + 1) * CHANREC_STORED_SIZE);
-    if (quillary::ReadFully(file.hFile, recs.data(), recs.size()) != static_cast<long>(recs.size()))
-        return RC_IOERR;
+    if (file.io.Read(recs.data(), recs.size()) != static_cast<long>(recs.size())) return RC_IOERR;
     for (std::size_t i = 0; i <= count; ++i) {
         const bool last = i == count;
         if ((quillary::GetLE(recs.data() + i * CHANREC_STORED_SIZE, 4) == 0) != last)
@@ -100,9 +98,9 @@ T_RC ReadChans(T_StoFile& file, T_Chans* pChans) {
 }
 
 T_RC ReadRecord(T_StoFile& file, uint32_t offset, void* pData, uint16_t uSize, T_Chans* pChans) {
-    if (lseek(file.hFile, offset, SEEK_SET) < 0) return RC_BADSEEK;
+    if (file.io.Seek(offset, SEEK_SET) < 0) return RC_BADSEEK;
     uint8_t tag[2];
-    if (quillary::ReadFully(file.hFile, tag, sizeof tag) != sizeof tag) return RC_IOERR1;
+    if (file.io.Read(tag, sizeof tag) != sizeof tag) return RC_IOERR1;
     const uint32_t tagValue = quillary::GetLE(tag, 2);
     const auto kind = static_cast<T_Item>(tagValue & ~uint32_t{STO_TAG_BIT});
     const uint16_t length = (tagValue & STO_TAG_BIT) != 0 ? CheckType(file.eItem, kind) : 0;
@@ -115,7 +113,7 @@ T_RC ReadRecord(T_StoFile& file, uint32_t offset, void* pData, uint16_t uSize, T
         return RC_SIZERR;
     }
     std::vector<uint8_t> stored(length);
-    if (quillary::ReadFully(file.hFile, stored.data(), length) != length) return RC_IOERR2;
+    if (file.io.Read(stored.data(), length) != length) return RC_IOERR2;
     quillary::DecodeRecord(kind, stored.data(), pData);
     // A record that names another kind than its tag is damaged.
     if (quillary::RecordKindOf(file.eItem, pData) != kind) return RC_BADITEM;
@@ -171,10 +169,10 @@ T_RC StoPut(T_Item eItem, uint16_t uPage, uint32_t ulNumber, const void* pData, 
     const T_Item kind = pData != nullptr ? quillary::RecordKindOf(eItem, pData) : E_itemNone;
     if (CheckType(eItem, kind) == 0) return Failed("StoPut", eItem, uPage, RC_BADITEM);
 
-    off_t at = lseek(file->hFile, file->lEndOff, SEEK_SET);
+    off_t at = file->io.Seek(file->lEndOff, SEEK_SET);
     if (at < 0) {
         Diagnostic(2, __FILE__, __LINE__, ShGetMessage("DAssSeek"), nullptr, 0);
-        at = lseek(file->hFile, 0, SEEK_END);
+        at = file->io.Seek(0, SEEK_END);
         if (at < 0) return Failed("StoPut", eItem, uPage, static_cast<T_RC>(errno));
         file->lEndOff = at;
     }
@@ -189,10 +187,12 @@ T_RC StoPut(T_Item eItem, uint16_t uPage, uint32_t ulNumber, const void* pData, 
     if (rc = EncodeChans(pChans, entry); rc != RC_OK) return Failed("StoPut", eItem, uPage, rc);
     if (static_cast<uint64_t>(at) + entry.size() > kMaxFileOffset)
         return Failed("StoPut", eItem, uPage, static_cast<T_RC>(EFBIG));
-    if (const int error = quillary::WriteFully(file->hFile, entry.data(), entry.size()); error != 0)
-        return Failed("StoPut", eItem, uPage, static_cast<T_RC>(error));
+    // A record is on disk before the index points at it: one write each.
+    int error = file->io.Write(entry.data(), entry.size());
+    if (error == 0) error = file->io.Flush();
+    if (error != 0) return Failed("StoPut", eItem, uPage, static_cast<T_RC>(error));
 
-    const off_t end = lseek(file->hFile, 0, SEEK_CUR);
+    const off_t end = file->io.Seek(0, SEEK_CUR);
     if (end < 0) Diagnostic(2, __FILE__, __LINE__, ShGetMessage("DAssTell"), nullptr, 0);
     file->lEndOff = end >= 0 ? end : at + static_cast<off_t>(entry.size());
     // The index moves to the new record only once it is fully written, so a

@@ -39,6 +39,7 @@
 
 #include "alq/core/show_items.h"
 #include "alq/store/chan_list.h"
+#include "platform/buffered_fd.h"
 
 #include <cstdint>
 #include <map>
@@ -103,6 +104,7 @@ struct T_StoFile {
     T_Item eItem = E_itemNone;
     uint16_t uPage = 0;
     int hFile = -1;                      // open handle, -1 when closed
+    quillary::BufferedFd io;             // all reads and writes of hFile
     long lEndOff = 0;                    // where the next record will be written
     uint64_t ulLastUse = 0;              // recency, for closing the least recently used file
     uint32_t ulCounted = 0;              // this file's records counted in ulStoreCount

@@ -48,9 +48,4 @@ T_RC StoFileOpen(T_StoFile& file);
 // closes the handle (E_StoClose).
 T_RC StoFileClose(T_StoFile& file);
 
-// Whole reads and writes: bytes read (short only at the end of the file) or
-// -1; WriteFully returns 0 or the system error number.
-long ReadFully(int fd, void* buffer, std::size_t size);
-int WriteFully(int fd, const void* buffer, std::size_t size);
-
 } // namespace quillary

@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Times every conversion on generated shows and prints one table.
+
+  run_bench.py CLI IO_FLOOR WORKDIR [--repeats N] [--scales S,2S,4S,L]
+
+For each show (S, 2S, 4S and L, see gen_show.py) and each conversion, in one
+run: the median wall time of N conversions, the input's MB/s, the time above
+start-up as a multiple of the I/O floor (a process that reads the same input
+with buffered reads and writes as many bytes as the conversion wrote), the
+peak resident memory, the system calls of one conversion (strace -c) and the
+growth from S to 4S. Start-up is `quillary-cli -h`. Inputs are warm in the
+page cache; outputs go to WORKDIR, which must be on the file system to
+measure.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FORMATS = {"alq": "-oa", "csv": "-oc", "ksf": "-os"}
+SHOW_FILE_PAIRS = [("alq", "alq"), ("alq", "csv"), ("alq", "ksf"), ("ksf", "csv"),
+                   ("ksf", "alq"), ("csv", "alq"), ("csv", "ksf")]
+TEXT_PAIRS = [("alq", "alq"), ("alq", "csv"), ("csv", "alq")]
+
+
+def size_of(path):
+    if os.path.isdir(path):
+        return sum(os.path.getsize(os.path.join(path, f)) for f in os.listdir(path))
+    return os.path.getsize(path)
+
+
+def remove(path):
+    if os.path.isdir(path):
+        shutil.rmtree(path)
+    elif os.path.exists(path):
+        os.remove(path)
+
+
+def run_once(argv):
+    """Wall seconds of one run."""
+    quiet = [(os.POSIX_SPAWN_OPEN, fd, os.devnull, os.O_WRONLY, 0) for fd in (1, 2)]
+    start = time.perf_counter()
+    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=quiet)
+    _, status = os.waitpid(pid, 0)
+    wall = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("failed: %s" % " ".join(argv))
+    return wall
+
+
+def median_run(argv, repeats, before=None):
+    walls = []
+    for _ in range(repeats + 1):  # the first run warms the caches
+        if before:
+            before()
+        walls.append(run_once(argv))
+    return statistics.median(walls[1:])
+
+
+def peak_kb(argv, before):
+    """Peak resident kilobytes of one run, as GNU time measures it (a child
+    of this interpreter would count the interpreter's memory too)."""
+    before()
+    out = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True, check=True)
+    return int(out.stderr.strip().splitlines()[-1])
+
+
+def syscalls(argv, before, workdir):
+    if shutil.which("strace") is None:
+        return None
+    before()
+    log = os.path.join(workdir, "strace.txt")
+    subprocess.run(["strace", "-f", "-c", "-o", log] + argv, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True)
+    with open(log) as f:
+        for line in f:
+            fields = line.split()
+            if fields and fields[-1] == "total":
+                # % time, seconds, usecs/call, calls, [errors,] total
+                return int(fields[3])
+    return None
+
+
+class Bench:
+    def __init__(self, cli, floor, workdir, repeats):
+        self.cli, self.floor, self.work, self.repeats = cli, floor, workdir, repeats
+        self.rows = []
+
+    def prepare(self, scale):
+        """The show of a scale in all three formats."""
+        d = os.path.join(self.work, scale)
+        os.makedirs(d, exist_ok=True)
+        alq = os.path.join(d, "show.alq")
+        if not os.path.exists(alq):
+            subprocess.run([sys.executable, os.path.join(HERE, "gen_show.py"), scale, alq],
+                           check=True)
+        inputs = {"alq": alq}
+        # L is beyond what a show file holds: text and CSV only.
+        for fmt in ("csv",) if scale == "L" else ("ksf", "csv"):
+            out = os.path.join(d, "show." + fmt)
+            if not os.path.exists(out):
+                # The set is named after the show's title: move it to show.csv.
+                made = os.path.join(d, "Generated show %s.%s" % (scale, fmt))
+                remove(made)
+                subprocess.run([self.cli, "-q", FORMATS[fmt], alq, out], check=True,
+                               stdout=subprocess.DEVNULL)
+                if os.path.exists(made) and not os.path.exists(out):
+                    os.rename(made, out)
+            inputs[fmt] = out
+        return inputs
+
+    def conversion(self, scale, inputs, src, dst, startup):
+        d = os.path.join(self.work, scale, "out")
+        os.makedirs(d, exist_ok=True)
+        out = os.path.join(d, "result." + dst)
+        written = os.path.join(d, "Generated show %s.%s" % (scale, dst))
+
+        def clean():
+            for p in (out, written, os.path.join(d, "result.BAK"), os.path.join(d, "result.bak")):
+                remove(p)
+
+        argv = [self.cli, "-q", FORMATS[dst], inputs[src], out]
+        wall = median_run(argv, self.repeats, clean)
+        peak = peak_kb(argv, clean)
+        result = written if os.path.exists(written) else out
+        out_bytes = size_of(result)
+        in_bytes = size_of(inputs[src])
+        floor_out = os.path.join(d, "floor.bin")
+        floor = median_run([self.floor, inputs[src], floor_out, str(out_bytes)], self.repeats)
+        calls = syscalls(argv, clean, d)
+        self.rows.append({
+            "scale": scale, "conv": "%s->%s" % (src.upper(), dst.upper()), "secs": wall,
+            "mbs": in_bytes / 1e6 / wall, "ratio": max(wall - startup, 0) / floor,
+            "peak": peak / 1024, "calls": calls, "in": in_bytes,
+        })
+
+    def table(self, startup):
+        print("start-up (quillary-cli -h): %.2f ms" % (startup * 1e3))
+        print("| show | conversion | seconds | MB/s in | above start-up / floor | peak MB "
+              "| system calls | S->4S |")
+        print("|---|---|---|---|---|---|---|---|")
+        for r in self.rows:
+            growth = ""
+            if r["scale"] == "4S":
+                base = next(x for x in self.rows if x["scale"] == "S" and x["conv"] == r["conv"])
+                growth = "%.2f" % (r["secs"] / base["secs"])
+            print("| %s | %s | %.3f | %.1f | %.1f | %.1f | %s | %s |" % (
+                r["scale"], r["conv"], r["secs"], r["mbs"], r["ratio"], r["peak"],
+                r["calls"] if r["calls"] is not None else "-", growth))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__,
+                                 formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("cli")
+    ap.add_argument("floor")
+    ap.add_argument("workdir")
+    ap.add_argument("--repeats", type=int, default=5)
+    ap.add_argument("--scales", default="S,2S,4S,L")
+    a = ap.parse_args()
+    bench = Bench(os.path.abspath(a.cli), os.path.abspath(a.floor), os.path.abspath(a.workdir),
+                  a.repeats)
+    startup = median_run([bench.cli, "-h"], max(a.repeats, 11))
+    for scale in a.scales.split(","):
+        inputs = bench.prepare(scale)
+        for src, dst in (TEXT_PAIRS if scale == "L" else SHOW_FILE_PAIRS):
+            bench.conversion(scale, inputs, src, dst, startup)
+    bench.table(startup)
+
+
+if __name__ == "__main__":
+    main()

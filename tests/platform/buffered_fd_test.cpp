@@ -1,0 +1,104 @@
+// The buffered descriptor against a model of the file: whatever mix of
+// seeks, reads, writes and flushes, every read sees the bytes last written
+// there and the file ends up holding exactly what was written.
+#include "platform/buffered_fd.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using quillary::BufferedFd;
+
+std::string DiskBytes(const std::string& Path) {
+    std::string s;
+    const int fd = open(Path.c_str(), O_RDONLY);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    return s;
+}
+
+TEST(BufferedFdTest, ReadsAndWritesAgreeWithAModelOfTheFile) {
+    quillary::test::TempDir dir;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        const std::string path = dir.Path() + "/f" + std::to_string(seed);
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        // Some files start with content of their own.
+        std::string model(seed % 3 == 0 ? 100000 : 0, 'x');
+        if (!model.empty()) {
+            ASSERT_EQ(write(fd, model.data(), model.size()), 100000);
+        }
+        BufferedFd io;
+        io.Attach(fd);
+        std::mt19937 rng(seed);
+        off_t pos = 0;
+        for (int step = 0; step < 400; ++step) {
+            const auto size = static_cast<off_t>(model.size());
+            switch (rng() % 6) {
+            case 0: { // seek anywhere up to the end
+                pos = size == 0 ? 0 : static_cast<off_t>(rng() % (size + 1));
+                ASSERT_EQ(io.Seek(pos, SEEK_SET), pos);
+                break;
+            }
+            case 1: // to the end, as a writer appends
+                pos = size;
+                ASSERT_EQ(io.Seek(0, SEEK_END), pos);
+                break;
+            case 2:
+            case 3: { // write a record, small or past a block
+                const std::size_t n =
+                    rng() % 7 == 0 ? BufferedFd::kBlock + rng() % 5000 : rng() % 300;
+                std::string bytes(n, static_cast<char>('a' + rng() % 26));
+                ASSERT_EQ(io.Write(bytes.data(), n), 0);
+                if (static_cast<std::size_t>(pos) + n > model.size()) model.resize(pos + n);
+                model.replace(static_cast<std::size_t>(pos), n, bytes);
+                pos += static_cast<off_t>(n);
+                break;
+            }
+            case 4: { // read, sometimes past the end
+                const std::size_t n = rng() % 400;
+                std::vector<char> got(n);
+                const long read = io.Read(got.data(), n);
+                const std::size_t expect =
+                    std::min<std::size_t>(n, model.size() - static_cast<std::size_t>(pos));
+                ASSERT_EQ(read, static_cast<long>(expect)) << seed << " step " << step;
+                ASSERT_EQ(std::string(got.data(), expect), model.substr(pos, expect))
+                    << seed << " step " << step;
+                pos += static_cast<off_t>(expect);
+                break;
+            }
+            default:
+                ASSERT_EQ(io.Flush(), 0);
+            }
+            ASSERT_EQ(io.Seek(0, SEEK_CUR), pos);
+        }
+        ASSERT_EQ(io.Detach(), 0);
+        close(fd);
+        EXPECT_EQ(DiskBytes(path), model) << seed;
+    }
+}
+
+TEST(BufferedFdTest, AFailedWriteShowsAtTheFlush) {
+    // A descriptor open for reading only cannot take the pending bytes.
+    quillary::test::TempDir dir;
+    const std::string path = dir.Path() + "/ro";
+    close(open(path.c_str(), O_RDWR | O_CREAT, 0600));
+    const int fd = open(path.c_str(), O_RDONLY);
+    BufferedFd io;
+    io.Attach(fd);
+    ASSERT_EQ(io.Write("abc", 3), 0);
+    EXPECT_EQ(io.Flush(), EBADF);
+    EXPECT_EQ(io.Detach(), 0); // the bytes that failed are given up
+    close(fd);
+}
+
+} // namespace
