@@ -223,20 +223,22 @@ void DialogTest::convertWithoutASelectionShowsABox() {
 
 void DialogTest::convertsASelectedAlqToAShowFileBesideIt() {
     CopyExample(dir_->File("show.alq"));
-    RecordShowFiles recording;
     TQuillary dialog;
     Find<QComboBox>(dialog, "ConvertType")->setCurrentIndex(1);
     SelectFiles(dialog, {"show.alq"});
     QSignalSpy progress(Find<QProgressBar>(dialog, "ProgressBar"), &QProgressBar::valueChanged);
     QTest::mouseClick(Find<QPushButton>(dialog, "pConvertButton"), Qt::LeftButton);
-    QCOMPARE(writtenShowFiles, std::vector<std::string>{dir_->File("show.ksf")});
-    QVERIFY(fs::exists(dir_->File("show.ksf")));
     std::string log = dialog.Transfer().ConvertLog;
     QVERIFY2(log.find("Processing '" + dir_->File("show.alq") + "'") != std::string::npos,
              log.c_str());
     QVERIFY2(log.find("Completed in") != std::string::npos, log.c_str());
+    QVERIFY(fs::file_size(dir_->File("show.ksf")) > 0);
+    // The show file reads back as the show: its title names the CSV set.
+    QCOMPARE(ShConvertFile(dir_->File("show.ksf").c_str(), nullptr, 0x3F, SH_FORMAT_CSV), 0);
+    QVERIFY(fs::is_directory(dir_->File("First Night.csv")));
     // Each phase is logged once, however often its progress moves.
     QCOMPARE(CountOf(log, "Reading...\n"), 1);
+    QCOMPARE(CountOf(log, "Writing...\n"), 1);
     QVERIFY(progress.count() > 0);
     QCOMPARE(Find<QProgressBar>(dialog, "ProgressBar")->value(), 0);
     QCOMPARE(dialog.Transfer().ConvertInfo, std::string("show.alq"));
