@@ -20,8 +20,10 @@ void BufferedFd::Attach(int fd) {
 int BufferedFd::Detach() {
     const int rc = Flush();
     fd_ = -1;
-    pending_.clear();
-    cache_.clear();
+    // A store keeps many files and few handles: a file without its handle
+    // keeps no buffer.
+    std::vector<std::uint8_t>().swap(pending_);
+    std::vector<std::uint8_t>().swap(cache_);
     return rc;
 }
 
