@@ -73,6 +73,7 @@ int BufferedFd::Flush() {
 
 int BufferedFd::Write(const void* buffer, std::size_t size) {
     if (fd_ < 0) return EBADF;
+    if (size == 0) return 0;
     const off_t pendingEnd = pendingAt_ + static_cast<off_t>(pending_.size());
     if (!pending_.empty() && pos_ != pendingEnd)
         if (const int rc = Flush(); rc != 0) return rc;
@@ -92,6 +93,7 @@ long BufferedFd::Read(void* buffer, std::size_t size) {
         errno = EBADF;
         return -1;
     }
+    if (size == 0) return 0;
     const off_t end = pos_ + static_cast<off_t>(size);
     const off_t pendingEnd = pendingAt_ + static_cast<off_t>(pending_.size());
     auto* out = static_cast<std::uint8_t*>(buffer);
