@@ -1,6 +1,7 @@
 #include "apps/disk_io.h"
 
 #include "drvs/crc16.h"
+#include "platform/file_calls.h"
 #include "platform/le_bytes.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ int CloseFile() {
 }
 
 int OpenFile(const char* FileName, int Flags, bool Saving) {
-    const int fd = ::open(FileName, Flags | O_CLOEXEC, 0666);
+    const int fd = quillary::SysOpen(FileName, Flags | O_CLOEXEC, 0666);
     if (fd < 0) return MapErrno(errno);
     if (SdIo.FHan >= 0) CloseFile();
     SdIo.FHan = fd;
@@ -92,7 +93,7 @@ int eusWrtBuffer() {
     if (SdIo.FHan < 0) return EUS_ERR_FILE;
     if (SdIo.eusDiskCount == 0) return EUS_OK;
     ssize_t n;
-    do n = ::write(SdIo.FHan, SdIo.eusDiskBuffer, SdIo.eusDiskCount);
+    do n = quillary::SysWrite(SdIo.FHan, SdIo.eusDiskBuffer, SdIo.eusDiskCount);
     while (n < 0 && errno == EINTR);
     if (n < 0) return MapErrno(errno);
     if (n < SdIo.eusDiskCount) return EUS_ERR_SHORT_WRITE;

@@ -1,5 +1,7 @@
 #include "platform/buffered_fd.h"
 
+#include "platform/file_calls.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -53,8 +55,8 @@ int BufferedFd::Flush() {
         cache_.clear();
     std::size_t done = 0;
     while (done < pending_.size()) {
-        const ssize_t put = pwrite(fd_, pending_.data() + done, pending_.size() - done,
-                                   pendingAt_ + static_cast<off_t>(done));
+        const ssize_t put = SysPwrite(fd_, pending_.data() + done, pending_.size() - done,
+                                      pendingAt_ + static_cast<off_t>(done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
             const int error = put < 0 ? errno : EIO;

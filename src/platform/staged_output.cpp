@@ -1,5 +1,6 @@
 #include "platform/staged_output.h"
 
+#include "platform/file_calls.h"
 #include "platform/paths.h"
 
 #include <cerrno>
@@ -27,8 +28,8 @@ std::string StageName(const std::string& finalPath, std::mt19937_64& random) {
 }
 
 int Create(const std::string& path, OutputShape shape) {
-    if (shape == OutputShape::Directory) return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (shape == OutputShape::Directory) return SysMkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+    int fd = SysOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
     close(fd);
     return 0;
@@ -83,26 +84,59 @@ int StagedOutput::Stage(const std::string& finalPath, OutputShape shape) {
     return 0;
 }
 
+namespace {
+
+// Moves the previous output to its backup name and the new one into place,
+// putting the previous one back when the second move fails.
+int ReplaceByRenames(const std::string& staged, const std::string& final,
+                     const std::string& backup) {
+    if (SysRename(final.c_str(), backup.c_str()) != 0) return errno;
+    if (SysRename(staged.c_str(), final.c_str()) != 0) {
+        const int rc = errno;
+        SysRename(backup.c_str(), final.c_str());
+        return rc;
+    }
+    return 0;
+}
+
+// The file system cannot swap two names in one step.
+bool CannotExchange(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+} // namespace
+
 int StagedOutput::Commit(const std::string& backupPath) {
     if (staged_.empty()) return ENOENT;
     struct stat st {};
-    const bool previous = lstat(final_.c_str(), &st) == 0;
-    if (previous) {
-        // A file's backup replaces only a file (or an empty directory); a
-        // set's backup replaces an older set.
-        if (shape_ == OutputShape::Directory)
-            RemoveFileOrFlatDirectory(backupPath);
+    int rc = 0;
+    if (lstat(final_.c_str(), &st) != 0) {
+        if (SysRename(staged_.c_str(), final_.c_str()) != 0) rc = errno;
+    } else if (shape_ == OutputShape::File) {
+        // A file's backup replaces only a file (or an empty directory). The
+        // previous output takes its backup name as a second name and keeps
+        // the final one until the new output replaces it in one step.
+        std::remove(backupPath.c_str());
+        if (SysLink(final_.c_str(), backupPath.c_str()) == 0)
+            rc = SysRename(staged_.c_str(), final_.c_str()) == 0 ? 0 : errno;
         else
-            std::remove(backupPath.c_str());
-        if (std::rename(final_.c_str(), backupPath.c_str()) != 0) {
-            const int rc = errno;
-            Discard();
-            return rc;
+            rc = ReplaceByRenames(staged_, final_, backupPath);
+    } else {
+        // A set's backup replaces an older set. The two sets swap names in
+        // one step; the previous one then moves on to its backup name, or
+        // back when it cannot.
+        RemoveFileOrFlatDirectory(backupPath);
+        if (SysExchange(staged_.c_str(), final_.c_str()) != 0) {
+            rc = errno;
+            if (CannotExchange(rc)) rc = ReplaceByRenames(staged_, final_, backupPath);
+        } else if (SysRename(staged_.c_str(), backupPath.c_str()) != 0) {
+            rc = errno;
+            // Stuck: the new set stands complete in place and the previous
+            // one beside it under the staged name, which must not be removed.
+            if (SysExchange(staged_.c_str(), final_.c_str()) != 0) staged_.clear();
         }
     }
-    if (std::rename(staged_.c_str(), final_.c_str()) != 0) {
-        const int rc = errno;
-        if (previous) std::rename(backupPath.c_str(), final_.c_str());
+    if (rc != 0) {
         Discard();
         return rc;
     }

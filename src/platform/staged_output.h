@@ -28,8 +28,12 @@ class StagedOutput {
     const std::string& Path() const { return staged_; }
     // Moves an existing output at the final name to `backupPath` (replacing
     // an older backup), then the staged output to the final name. 0, or the
-    // system error number; on failure the previous output is back in place
-    // and the staged output removed.
+    // system error number; on failure the staged output is removed and the
+    // previous output is in place, perhaps also under the backup name. Where
+    // the file system can neither link nor swap names and a move back fails
+    // too, the previous output stays under the backup name; where a set's
+    // swap back fails, the new set stays in place and the previous one under
+    // the staged name.
     int Commit(const std::string& backupPath);
     // Removes the staged output, if any.
     void Discard();

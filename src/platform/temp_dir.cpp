@@ -1,5 +1,7 @@
 #include "platform/temp_dir.h"
 
+#include "platform/file_calls.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +25,7 @@ int MakePrivateTempDir(std::string& path) {
     std::string pattern = (base == "/" ? "" : base) + "/quillary-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) return errno;
+    if (SysMkdtemp(buffer.data()) == nullptr) return errno;
     path = buffer.data();
     return 0;
 }

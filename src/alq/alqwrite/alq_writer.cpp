@@ -12,6 +12,7 @@
 #include "alq/store/level_tracking.h"
 #include "alq/store/store_files.h"
 #include "alq/store/writer_frame.h"
+#include "platform/file_calls.h"
 #include "platform/file_ptr.h"
 #include "platform/paths.h"
 
@@ -111,7 +112,7 @@ int AlqOutput(T_Control* pControl, const char* fname, uint16_t Options) {
     if (!frame.Begin(name, quillary::OutputShape::File, quillary::LastComponent(name)))
         return frame.Result();
     {
-        quillary::FilePtr fp(name.empty() ? stdout : std::fopen(frame.Path().c_str(), "wb"));
+        quillary::FilePtr fp(name.empty() ? stdout : quillary::OpenWriteStream(frame.Path()));
         if (!fp) {
             frame.Fail(Exception(pControl, ErrOUTPUT, name.c_str()));
             return frame.Finish("");

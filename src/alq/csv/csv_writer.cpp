@@ -9,6 +9,7 @@
 #include "alq/csv/csv_row_writers.h"
 #include "alq/store/chan_list.h"
 #include "alq/store/writer_frame.h"
+#include "platform/file_calls.h"
 #include "platform/paths.h"
 
 #include <cstdio>
@@ -76,7 +77,7 @@ T_RC WriteKind(const std::string& set, T_Control* pControl, std::initializer_lis
 } // namespace
 
 CsvFilePtr CreateCsvFile(const std::string& BaseFname, T_CsvFile file) {
-    return CsvFilePtr(std::fopen(quillary::CsvFilePath(BaseFname, file).c_str(), "wb"));
+    return CsvFilePtr(quillary::OpenWriteStream(quillary::CsvFilePath(BaseFname, file)));
 }
 
 T_RC CueCsvOutput(const std::string& BaseFname, T_Control* pControl) {

@@ -2,6 +2,7 @@
 #include "alq/core/message_file.h"
 #include "alq/store/store_records.h"
 #include "alq/store/store_state.h"
+#include "platform/file_calls.h"
 #include "platform/le_bytes.h"
 #include "platform/temp_dir.h"
 
@@ -40,7 +41,9 @@ T_RC MakeRoom() {
         SH_ASSERT_FAILED();
         return RC_NOMORE;
     }
-    StoFileClose(*oldest);
+    // A file that could not be closed has lost its index, and with it its
+    // records: whoever needed the room must fail, not go on without them.
+    if (const T_RC rc = StoFileClose(*oldest); rc != RC_OK) return rc;
     Diagnostic(4, __FILE__, __LINE__, ShGetMessage("ClosedOK"),
                StoreFileName(oldest->eItem, oldest->uPage).c_str(), 0);
     return RC_OK;
@@ -60,7 +63,8 @@ int EnsureDirectory() {
 }
 
 int OpenHandle(T_StoFile& file, int flags) {
-    const int fd = open(StoreFilePath(file).c_str(), flags | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd =
+        SysOpen(StoreFilePath(file).c_str(), flags | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return errno;
     file.hFile = fd;
     file.io.Attach(fd);

@@ -79,6 +79,8 @@ int WriterFrame::Finish(const std::string& backupName) {
     }
     if (result_ != 0) {
         staged_.Discard();
+        // The writer's own report may show only the start of the name.
+        if (!final_.empty()) MessageNamed("BadWrite", final_, E_sevError);
         return result_;
     }
     if (!final_.empty() && staged_.Commit(backupName) != 0) {

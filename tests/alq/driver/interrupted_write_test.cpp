@@ -93,7 +93,8 @@ TEST_P(InterruptedWriteTest, PreviousOutputStaysAndNothingHalfWrittenIsLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, InterruptedWriteTest,
                          ::testing::Values(InterruptCase{"alq", SH_FORMAT_ALQ, "out.alq"},
-                                           InterruptCase{"csv", SH_FORMAT_CSV, "out.csv"}),
+                                           InterruptCase{"csv", SH_FORMAT_CSV, "out.csv"},
+                                           InterruptCase{"ksf", SH_FORMAT_KSF, "out.ksf"}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
