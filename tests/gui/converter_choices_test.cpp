@@ -99,6 +99,22 @@ void ChoicesTest::outputPath_data() {
     QTest::newRow("no dot") << "/s/plain"
                             << ".alq"
                             << "/s/plain.tmp";
+    // Names from a stranger's stick stay in their folder.
+    QTest::newRow("dot dot") << "/s/.."
+                             << ".ksf"
+                             << "/s/..ksf";
+    QTest::newRow("dot") << "/s/."
+                         << ".ksf"
+                         << "/s/.ksf";
+    QTest::newRow("newline") << "/s/a\nb.alq"
+                             << ".csv"
+                             << "/s/a\nb.csv";
+    QTest::newRow("escape") << "/s/\x1b[2J.alq"
+                            << ".ksf"
+                            << "/s/\x1b[2J.ksf";
+    QTest::newRow("backslashes") << "/s/..\\..\\x.alq"
+                                 << ".ksf"
+                                 << "/s/..\\..\\x.ksf";
 }
 
 void ChoicesTest::outputPath() {

@@ -150,7 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"../../x", ".._.._x.csv"}, TitleCase{"  a\\b/c  ", "a_b_c.csv"},
                       TitleCase{"..", "out.csv"}, TitleCase{" . ", "out.csv"},
                       TitleCase{"tab\there\x7f", "tab_here_.csv"},
-                      TitleCase{"T", "T.csv", "out.csv/"}, TitleCase{"", "out.csv", "out.csv/"}));
+                      TitleCase{"two\nlines\r\n", "two_lines__.csv"}, TitleCase{"/", "_.csv"},
+                      TitleCase{"/etc/passwd", "_etc_passwd.csv"}, TitleCase{"\n..\n", "_.._.csv"},
+                      TitleCase{"...", "....csv"}, TitleCase{"T", "T.csv", "out.csv/"},
+                      TitleCase{"", "out.csv", "out.csv/"}));
 
 TEST_F(CsvWriterTest, RewritingKeepsThePreviousSetAsTheOneBackupBesideIt) {
     ASSERT_TRUE(SetDimmer(&ControlBlock.pDimmers[0], 5, U16_NOT_GIVEN, U16_NOT_GIVEN, U16_NOT_GIVEN,

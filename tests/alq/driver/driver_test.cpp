@@ -61,6 +61,25 @@ TEST(GetFullOutFileName, NamingRules) {
         EXPECT_EQ(GetFullOutFileName(c.in, c.out, c.format), c.expected) << c.in;
 }
 
+TEST(GetFullOutFileName, HostileInputNamesStayInTheirDirectory) {
+    // Names from a stranger's stick: whatever the last component holds, the
+    // output is made beside the input, never above it or elsewhere.
+    const char* names[] = {
+        "/s/..",           "/s/.",        "/s/...",      "/s/..alq",        "/s/.alq",
+        "/s/a\nb.alq",     "/s/\r\n.txt", "/s/\t.ksf",   "/s/\x1b[2J.alq",  "/s/x\x7f.csv",
+        "/s/a\\..\\b.alq", "/s/-oa.alq",  "/s/ .. .alq", "/s/\xc3\xa9.alq",
+    };
+    for (const char* name : names) {
+        for (E_SH_FORMAT format : {SH_FORMAT_ALQ, SH_FORMAT_KSF, SH_FORMAT_CSV}) {
+            const std::string out = GetFullOutFileName(name, nullptr, format);
+            EXPECT_EQ(quillary::DirectoryOf(out), "/s/") << name << " -> " << out;
+            const std::string last = quillary::LastComponent(out);
+            EXPECT_TRUE(last != "." && last != ".." && !last.empty()) << name << " -> " << out;
+            EXPECT_NE(out, name);
+        }
+    }
+}
+
 // A reader and writer of our own: the reader counts its calls (and may run
 // out of memory), the writer writes a marker into the output in the frame
 // every writer uses.
