@@ -15,10 +15,10 @@ BENCH_PACKAGES = g++ cmake make python3 strace time
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = alq csv headers tokens store
+FUZZ_TARGETS = alq csv headers tokens store ksf messages args
 FUZZ_PACKAGES = clang libclang-rt-14-dev cmake make
 
-.PHONY: all deps deps-cli configure build run test sanitize package fuzz bench clean
+.PHONY: all deps deps-cli configure build run test sanitize package fuzz fuzz-coverage bench clean
 
 all: build
 
@@ -99,5 +99,17 @@ fuzz:
 	    $(FUZZ_BUILD)/corpus/$$t fuzz/seeds/$$t || exit 1; \
 	done
 
+# How much of each reader the fuzz corpora reach: the targets built with
+# clang's source coverage, each run once over its seeds and the inputs
+# collected in $(FUZZ_BUILD)/corpus, then one line per source file of the
+# engine and a total (fuzz/coverage.sh).
+COVERAGE_BUILD ?= build-fuzz-cov
+fuzz-coverage:
+	$(call install_missing,$(FUZZ_PACKAGES) llvm)
+	CXX=clang++ cmake -S . -B $(COVERAGE_BUILD) -DQUILLARY_FUZZ=ON -DQUILLARY_FUZZ_COVERAGE=ON \
+	  -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(COVERAGE_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	fuzz/coverage.sh $(COVERAGE_BUILD) $(FUZZ_BUILD)/corpus $(FUZZ_TARGETS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan $(FUZZ_BUILD) $(COVERAGE_BUILD)

@@ -36,9 +36,12 @@ inline const std::string& Dir() {
 } // namespace quillary::fuzz
 
 // One target per reader: QUILLARY_FUZZ_TARGET(RunAlq) defines the entry.
+// Every input starts from the engine's state of a fresh program, so a saved
+// input reproduces its fault alone.
 #define QUILLARY_FUZZ_TARGET(run)                                                                  \
     extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {            \
         const std::string& dir = quillary::fuzz::Dir();                                            \
+        quillary::robust::ResetEngine();                                                           \
         quillary::robust::run(std::string(reinterpret_cast<const char*>(data), size), dir);        \
         return 0;                                                                                  \
     }

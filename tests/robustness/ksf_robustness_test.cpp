@@ -68,10 +68,14 @@ TEST_F(KsfRobustTest, EveryChangedByteIsRefusedAndNothingKept) {
             if (x == 0xFF && at % 4 != 0) continue;
             std::string damaged = valid;
             damaged[at] = static_cast<char>(damaged[at] ^ x);
-            SpoilHeaderState();
-            const auto before = HeaderState();
+            std::vector<std::uint8_t> before;
             const std::string what = "byte " + std::to_string(at - 1) + " ^ " + std::to_string(x);
-            EXPECT_NE(Headers(what, damaged), EUS_OK) << what;
+            const int rc = Run(what, [&] {
+                SpoilHeaderState();
+                before = HeaderState();
+                return RunHeaders(damaged, work.Path());
+            });
+            EXPECT_NE(rc, EUS_OK) << what;
             EXPECT_EQ(HeaderState(), before) << what << ": a refused header region was kept";
         }
     }

@@ -2,20 +2,27 @@
 
 #include "alq/alqread/alq_reader.h"
 #include "alq/alqread/key_codes.h"
+#include "alq/bridge/ksf_read_bridge.h"
+#include "alq/core/engine_globals.h"
+#include "alq/core/message_file.h"
 #include "alq/csv/csv_reader.h"
 #include "alq/csv/csv_set.h"
+#include "alq/driver/cl_args.h"
 #include "alq/store/chan_list.h"
 #include "alq/store/control_block.h"
 #include "alq/store/store_files.h"
 #include "apps/chan_bridge.h"
 #include "apps/disk_io.h"
 #include "apps/ksf_headers.h"
+#include "apps/section_loader.h"
 #include "apps/section_reader.h"
 #include "apps/token_read.h"
 #include "drvs/checksum.h"
 #include "drvs/crc16.h"
 #include "lc/work_area.h"
+#include "platform/le_bytes.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
@@ -85,7 +92,111 @@ unsigned storeRecordsRead = 0;
 
 void InitReaders() {
     SortKeyTable(&ktKeyWords);
+    ResetEngine();
+}
+
+void ResetEngine() {
+    bGlobalBreak = 0;
+    Release();
+    if (SdIo.FHan >= 0) eusDiskFileLoadClose();
+    SdRdWr = _SDRDWR_DT{};
+    eusSetLcBridge(nullptr);
+    eusSetNotesDir(nullptr);
     eusSetChanBridge(&kBridge);
+    ResetBridge();
+}
+
+namespace {
+
+// The CRC word that ends the block starting at `block` (a 0x4010 word from
+// `from` on, within [block, end)): the first whose stored CRC is
+// already right, else the first one at all (0: none). A word that looks like
+// the marker inside a value is thus not taken for it in a file whose CRCs are
+// right.
+std::size_t BlockEnd(const std::uint8_t* data, std::size_t block, std::size_t from,
+                     std::size_t end) {
+    std::size_t first = 0;
+    std::uint16_t crc = bdCalcCrc(data + block, from - block, bdRstCrc());
+    // Words follow values of odd length too: the marker may stand at any
+    // offset.
+    for (std::size_t at = from; at + 4 <= end; ++at) {
+        if (GetU16(data + at) == EUS_CRC_MARKER) {
+            if (GetU16(data + at + 2) == bdCalcCrc(data + at, 2, crc)) return at;
+            if (first == 0) first = at;
+        }
+        crc = bdCrc(crc, data[at]);
+    }
+    return first;
+}
+
+void PutCrc(std::string& file, std::size_t block, std::size_t marker) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(file.data());
+    PutU16(file, marker + 2, bdCalcCrc(data + block, marker + 2 - block, bdRstCrc()));
+}
+
+} // namespace
+
+std::string WithRightChecks(std::string file) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(file.data());
+    const std::size_t size = file.size();
+    if (size < EUS_MAIN_HEADER_BYTES) return file;
+    PutU16(file, EUS_MAIN_HEADER_BYTES - 2, bdCalcChk(0, data, EUS_MAIN_HEADER_BYTES - 2));
+    const std::size_t marker = BlockEnd(data, 0, EUS_MAIN_HEADER_BYTES, size);
+    if (marker == 0) return file;
+    const std::size_t entries = GetU16(data + 32);
+    const std::size_t table = entries * EUS_SECTION_HEADER_BYTES;
+    for (std::size_t i = 0; table <= marker - EUS_MAIN_HEADER_BYTES && i < entries; ++i) {
+        const std::uint8_t* entry = data + marker - table + i * EUS_SECTION_HEADER_BYTES;
+        const std::uint32_t start = GetU32(entry + 12);
+        const std::uint32_t end = GetU32(entry + 16);
+        if (start > end || end >= size || start < marker + 4) continue;
+        for (std::size_t block = start;;) {
+            const std::size_t at = BlockEnd(data, block, block, std::size_t{end} + 1);
+            if (at == 0) break;
+            PutCrc(file, block, at);
+            block = at + 4;
+        }
+    }
+    // A section may lie across the header region: its checks come last.
+    PutU16(file, EUS_MAIN_HEADER_BYTES - 2, bdCalcChk(0, data, EUS_MAIN_HEADER_BYTES - 2));
+    PutCrc(file, 0, marker);
+    return file;
+}
+
+int RunKsf(const std::string& bytes, const std::string& dir) {
+    const std::string path = dir + "/show.ksf";
+    Write(path, WithRightChecks(bytes));
+    const int rc = ShReadKsfFile(path.c_str());
+    Release();
+    return rc;
+}
+
+int RunMessages(const std::string& bytes, const std::string& dir) {
+    const std::string path = dir + "/quillary.msg";
+    Write(path, bytes);
+    const int rc = ShLoadMessageFile(path.c_str());
+    // Every text is a whole string, whatever the file held.
+    std::size_t length = 0;
+    for (const char* token : TokenList) length += std::strlen(ShGetMessage(token));
+    length += std::strlen(ShGetMessage("NoSuchToken"));
+    ShUnloadMessageFile();
+    return length == 0 ? -1 : rc;
+}
+
+int RunArgs(const std::string& bytes, const std::string& dir) {
+    (void)dir;
+    std::vector<std::string> words;
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t end = bytes.find('\0', start);
+        if (end == std::string::npos) end = bytes.size();
+        words.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<const char*> argv;
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    argv.push_back(nullptr);
+    CL_ARGS args = default_arguments;
+    return ArgProcessClArguments(static_cast<int>(words.size()), argv.data(), &args);
 }
 
 int RunAlq(const std::string& bytes, const std::string& dir) {

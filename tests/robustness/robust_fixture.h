@@ -8,6 +8,7 @@
 #include "alq/core/message_file.h"
 #include "alq/store/control_block.h"
 #include "alq/store/store_files.h"
+#include "reader_inputs.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -68,12 +69,15 @@ class RobustTest : public ::testing::Test {
         ShUnloadMessageFile();
     }
 
-    // Runs one reading of the input named `what`, then releases the
+    // Runs one reading of the input named `what` from the engine's fresh
+    // state (what `read` does first may change it), then releases the
     // conversion as the driver does and checks that nothing is left: no
     // store directory, no file in the store's base directory, no record
     // counted. Returns the reading's result.
     template <class F> int Run(const std::string& what, F read) {
         reports.Clear();
+        // As the fuzz targets do: a replayed input reads as it did there.
+        robust::ResetEngine();
         int rc = 0;
         {
             Watchdog dog(what, kReadLimitSeconds);
