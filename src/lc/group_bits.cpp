@@ -2,16 +2,8 @@
 
 namespace quillary {
 
-bool TestBit(const std::uint8_t* Bits, int Index) {
-    return (Bits[Index / 8] >> (Index % 8)) & 1;
-}
-
 void SetBit(std::uint8_t* Bits, int Index) {
     Bits[Index / 8] = static_cast<std::uint8_t>(Bits[Index / 8] | (1u << (Index % 8)));
-}
-
-std::uint8_t BankCode(const LC_GROUP_NORM& Group, int Index) {
-    return static_cast<std::uint8_t>((Group.PresetUsed[Index / 4] >> (2 * (Index % 4))) & 3);
 }
 
 void SetBankCode(LC_GROUP_NORM& Group, int Index, std::uint8_t Bank) {

@@ -14,8 +14,11 @@ namespace quillary {
 inline constexpr std::uint16_t kPresetsPerBank = 250;
 inline constexpr std::uint16_t kLastPreset = 750;
 
-// Bit i of a bit field that keeps bit i of byte k for index 8k + i.
-bool TestBit(const std::uint8_t* Bits, int Index);
+// Bit i of a bit field that keeps bit i of byte k for index 8k + i. Inline,
+// as BankCode: readers and writers test them for every index of every group.
+inline bool TestBit(const std::uint8_t* Bits, int Index) {
+    return (Bits[Index / 8] >> (Index % 8)) & 1;
+}
 void SetBit(std::uint8_t* Bits, int Index);
 
 inline bool IsUsed(const LC_GROUP_NORM& Group, int Index) {
@@ -25,7 +28,9 @@ inline void SetUsed(LC_GROUP_NORM& Group, int Index) {
     SetBit(Group.Used, Index);
 }
 
-std::uint8_t BankCode(const LC_GROUP_NORM& Group, int Index);
+inline std::uint8_t BankCode(const LC_GROUP_NORM& Group, int Index) {
+    return static_cast<std::uint8_t>((Group.PresetUsed[Index / 4] >> (2 * (Index % 4))) & 3);
+}
 void SetBankCode(LC_GROUP_NORM& Group, int Index, std::uint8_t Bank);
 
 // The preset number of an index: 0 when it holds no reference (bank code 0

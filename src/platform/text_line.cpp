@@ -5,12 +5,14 @@ namespace quillary {
 bool ReadTextLine(FILE* file, char* buf, std::size_t size, std::size_t* pLength) {
     if (pLength != nullptr) *pLength = 0;
     if (size == 0) return false;
+    // Each file is read by one thread: the unlocked reads spare a lock per
+    // character.
     std::size_t n = 0;
     while (n + 1 < size) {
-        int c = std::fgetc(file);
+        int c = getc_unlocked(file);
         if (c == EOF) break;
         if (c == '\r') {
-            int next = std::fgetc(file);
+            int next = getc_unlocked(file);
             if (next == '\n') {
                 c = '\n';
             } else if (next != EOF) {

@@ -14,8 +14,18 @@
 
 namespace {
 
-constexpr char sDelimiters[] = " \t\r\n,/;<=>@";
-constexpr char sTxtDelimiters[] = "!\r\n";
+// A set of delimiter characters, looked up by table rather than searched
+// for character by character.
+struct Delimiters {
+    bool in[256] = {};
+    constexpr explicit Delimiters(const char* chars) {
+        for (; *chars != '\0'; ++chars) in[static_cast<unsigned char>(*chars)] = true;
+    }
+    bool Has(char c) const { return in[static_cast<unsigned char>(c)]; }
+};
+
+constexpr Delimiters sDelimiters(" \t\r\n,/;<=>@");
+constexpr Delimiters sTxtDelimiters("!\r\n");
 
 // Characters taken by one read of a line.
 constexpr unsigned READ_MAX = 94;
@@ -37,13 +47,15 @@ char* pScan = acInBuf; // the scanning position shared by all field readers
 
 // The next field up to one of `delims`, delimiters before it skipped; the
 // delimiter that ends it is consumed with it. Null when the record is used up.
-char* NextToken(const char* delims) {
-    char* p = pScan + std::strspn(pScan, delims);
+char* NextToken(const Delimiters& delims) {
+    char* p = pScan;
+    while (*p != '\0' && delims.Has(*p)) ++p;
     if (*p == '\0') {
         pScan = p;
         return nullptr;
     }
-    char* end = p + std::strcspn(p, delims);
+    char* end = p;
+    while (*end != '\0' && !delims.Has(*end)) ++end;
     if (*end != '\0') {
         *end = '\0';
         pScan = end + 1;
@@ -122,7 +134,7 @@ void CopyField(char* sBuf, uint16_t uBufSize, const char* field) {
 
 // Takes the next field up to one of `delimiters`: empties sBuf, notes the
 // field and its type in the control block; null when the record has no more.
-char* TakeField(T_Control* pControl, char* sBuf, uint16_t uBufSize, const char* delimiters) {
+char* TakeField(T_Control* pControl, char* sBuf, uint16_t uBufSize, const Delimiters& delimiters) {
     if (uBufSize != 0) sBuf[0] = '\0';
     pControl->etypeData = E_typeNull;
     char* field = NextToken(delimiters);

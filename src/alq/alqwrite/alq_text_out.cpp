@@ -6,14 +6,16 @@
 namespace quillary {
 
 bool AlqTextOut::Put(const std::string& text) {
+    // The file is written by this thread alone: the unlocked calls spare a
+    // lock per item.
     bool ok = true;
     std::size_t start = 0;
     while (ok && start < text.size()) {
         std::size_t nl = text.find('\n', start);
         std::size_t end = nl == std::string::npos ? text.size() : nl;
-        if (end > start && std::fwrite(text.data() + start, 1, end - start, fp_) != end - start)
+        if (end > start && fwrite_unlocked(text.data() + start, 1, end - start, fp_) != end - start)
             ok = false;
-        if (ok && nl != std::string::npos && std::fputs("\r\n", fp_) == EOF) ok = false;
+        if (ok && nl != std::string::npos && fwrite_unlocked("\r\n", 1, 2, fp_) != 2) ok = false;
         start = nl == std::string::npos ? text.size() : nl + 1;
     }
     if (!ok) ok_ = false;

@@ -1,9 +1,11 @@
 #include "alq/alqwrite/channel_lines.h"
 
+#include "alq/core/number_text.h"
 #include "alq/core/str_printf.h"
 #include "alq/core/utilities.h"
 #include "alq/store/level_tracking.h"
 
+using quillary::Align;
 using quillary::AlqLineBuilder;
 using quillary::AlqTextOut;
 using quillary::StrPrintf;
@@ -35,6 +37,19 @@ char Separator(const T_ChanRec& r) {
     return GetSeparator(r.Num, static_cast<uint16_t>(IsPreset(r) ? RawByte(r) : Percent(r)));
 }
 
+// " 12/50 ": a channel, its separator and its level or preset number. A
+// percentage stands left in three places, a preset number as three digits.
+std::string LevelItem(unsigned long channel, char separator, unsigned value, bool preset) {
+    std::string item(1, ' ');
+    quillary::AppendNumber(item, channel, 3);
+    item += separator;
+    if (preset)
+        quillary::AppendNumber(item, value, 3, Align::Right, 3);
+    else
+        quillary::AppendNumber(item, value, 3, Align::Left);
+    return item;
+}
+
 // Calls f for every in-use entry of the list, in key order.
 template <typename F> void ForEachChan(T_Chans* pChans, F f) {
     RewindChans(pChans);
@@ -52,10 +67,10 @@ void OutNonBlkChanIntensities(AlqTextOut& out, T_Chans* pChans, bool* pbAttrPres
             *pbAttrPresent = true;
         } else if (r.Flags & CHAN_BLOCKED) {
             *pbBlkChanPresent = true;
-        } else if (IsPreset(r)) {
-            line.Add(StrPrintf(" %3lu%c%3.3u", Channel(r), Separator(r), PresetNumber(r)));
         } else {
-            line.Add(StrPrintf(" %3lu%c%-3u", Channel(r), Separator(r), Percent(r)));
+            const bool preset = IsPreset(r);
+            line.Add(
+                LevelItem(Channel(r), Separator(r), preset ? PresetNumber(r) : Percent(r), preset));
         }
     });
 }
@@ -67,9 +82,9 @@ void OutBlockedChanIntensities(AlqTextOut& out, T_Chans* pChans) {
         if (Attribute(r) != 1 || !(r.Flags & CHAN_BLOCKED)) return;
         Separator(r); // keeps the tracking up to date; blocked levels show '='
         if (IsPreset(r))
-            line.Add(StrPrintf(" %3lu %-3.3u", Channel(r), PresetNumber(r)));
+            line.Add(LevelItem(Channel(r), ' ', PresetNumber(r), true));
         else
-            line.Add(StrPrintf(" %3lu=%-3u", Channel(r), Percent(r)));
+            line.Add(LevelItem(Channel(r), '=', Percent(r), false));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "alq/store/chan_list.h"
 
 #include "alq/core/diagnostics.h"
+#include "alq/store/sorted_place.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,12 +17,15 @@ T_Chans* CreateChans(uint16_t uMax) {
     std::unique_ptr<uint32_t[]> nums(new (std::nothrow) uint32_t[uMax]);
     std::unique_ptr<uint16_t[]> lvls(new (std::nothrow) uint16_t[uMax]());
     std::unique_ptr<uint8_t[]> flgs(new (std::nothrow) uint8_t[uMax]());
-    if (!list || !nums || !lvls || !flgs) return nullptr;
+    std::unique_ptr<uint16_t[]> used(new (std::nothrow) uint16_t[uMax]);
+    if (!list || !nums || !lvls || !flgs || !used) return nullptr;
     std::fill_n(nums.get(), uMax, CHAN_KEY_FREE);
     list->uMaxChan = uMax;
     list->pNums = nums.release();
     list->pLvls = lvls.release();
     list->pFlgs = flgs.release();
+    list->pUsed = used.release();
+    list->bUsedSorted = true;
     return list.release();
 }
 
@@ -30,12 +34,16 @@ void ClearChans(T_Chans* pChans) {
         SH_ASSERT_FAILED();
         return;
     }
-    // Places past the keys held are never set: only the held ones are cleared.
-    std::memset(pChans->pLvls, 0, pChans->uCntChans * sizeof(uint16_t));
-    std::memset(pChans->pFlgs, 0, pChans->uCntChans);
+    // Only places in use hold a level or a flag.
+    for (uint16_t i = 0; i < pChans->uCntUsed; ++i) {
+        pChans->pLvls[pChans->pUsed[i]] = 0;
+        pChans->pFlgs[pChans->pUsed[i]] = 0;
+    }
     pChans->uCntUsed = 0;
+    pChans->bUsedSorted = true;
     pChans->uCurrent = 0;
     pChans->uCntLeft = 0;
+    pChans->uHint = 0;
 }
 
 void FreeChans(T_Chans** ppChans) {
@@ -48,9 +56,21 @@ void FreeChans(T_Chans** ppChans) {
     delete[] list->pNums;
     delete[] list->pLvls;
     delete[] list->pFlgs;
+    delete[] list->pUsed;
     delete list;
     *ppChans = nullptr;
 }
+
+namespace {
+
+// Adds a place to the places in use.
+void MarkUsed(T_Chans* pChans, uint16_t place) {
+    if (pChans->uCntUsed > 0 && pChans->pUsed[pChans->uCntUsed - 1] > place)
+        pChans->bUsedSorted = false;
+    pChans->pUsed[pChans->uCntUsed++] = place;
+}
+
+} // namespace
 
 bool SetChan(T_Chans* pChans, uint32_t Num, uint16_t Level, uint8_t Flags) {
     if (pChans == nullptr) {
@@ -61,27 +81,33 @@ bool SetChan(T_Chans* pChans, uint32_t Num, uint16_t Level, uint8_t Flags) {
     pChans->uCntLeft = 0;
     if (Num < CHAN_KEY_MIN || Num / 256 > CHAN_NUMBER_MAX) return false;
 
-    // The keys held are sorted, so the first place not below Num is found by
-    // bisection rather than by scanning from the start.
+    // Levels mostly come in ascending key order (a record read back, a line
+    // of text), so the search starts after the key set last.
     uint32_t* keys = pChans->pNums;
     const uint16_t held = pChans->uCntChans;
-    const auto place = static_cast<uint16_t>(std::lower_bound(keys, keys + held, Num) - keys);
+    const auto place = static_cast<uint16_t>(
+        quillary::SortedPlace(keys, held, Num, pChans->uHint, [](uint32_t key) { return key; }));
     if (place >= pChans->uMaxChan) return false;
     if (place < held && keys[place] == Num) {
-        if (pChans->pFlgs[place] == 0) ++pChans->uCntUsed;
+        if (pChans->pFlgs[place] == 0) MarkUsed(pChans, place);
         pChans->pLvls[place] = Level;
         pChans->pFlgs[place] = Flags | CHAN_USED;
+        pChans->uHint = place + 1;
         return true;
     }
     if (held == pChans->uMaxChan) return false;
     std::copy_backward(keys + place, keys + held, keys + held + 1);
     std::copy_backward(pChans->pLvls + place, pChans->pLvls + held, pChans->pLvls + held + 1);
     std::copy_backward(pChans->pFlgs + place, pChans->pFlgs + held, pChans->pFlgs + held + 1);
+    // The places after the new key moved up by one.
+    for (uint16_t i = 0; i < pChans->uCntUsed; ++i)
+        if (pChans->pUsed[i] >= place) ++pChans->pUsed[i];
+    MarkUsed(pChans, place);
     keys[place] = Num;
     pChans->pLvls[place] = Level;
     pChans->pFlgs[place] = Flags | CHAN_USED;
+    pChans->uHint = place + 1;
     ++pChans->uCntChans;
-    ++pChans->uCntUsed;
     return true;
 }
 
@@ -89,6 +115,10 @@ uint16_t RewindChans(T_Chans* pChans) {
     if (pChans == nullptr) {
         SH_ASSERT_FAILED();
         return 0;
+    }
+    if (!pChans->bUsedSorted) {
+        std::sort(pChans->pUsed, pChans->pUsed + pChans->uCntUsed);
+        pChans->bUsedSorted = true;
     }
     pChans->uCurrent = 0;
     pChans->uCntLeft = pChans->uCntUsed;
@@ -100,15 +130,13 @@ bool GetNextChanRec(T_Chans* pChans, T_ChanRec* pRec) {
         SH_ASSERT_FAILED();
         return false;
     }
-    if (pChans->uCntLeft == 0) return false;
-    uint16_t place = pChans->uCurrent;
-    while (place < pChans->uCntChans && (pChans->pFlgs[place] & CHAN_USED) == 0) ++place;
-    if (place >= pChans->uCntChans) return false;
+    if (pChans->uCntLeft == 0 || pChans->uCurrent >= pChans->uCntUsed) return false;
+    const uint16_t place = pChans->pUsed[pChans->uCurrent];
     pRec->Num = pChans->pNums[place];
     pRec->Level = pChans->pLvls[place];
     pRec->Flags = pChans->pFlgs[place];
     --pChans->uCntLeft;
-    pChans->uCurrent = place + 1;
+    ++pChans->uCurrent;
     return true;
 }
 
@@ -116,10 +144,11 @@ bool RegisterChanKey(T_Chans* pChans, uint32_t Num) {
     const uint32_t* begin = pChans->pNums;
     const uint32_t* end = begin + pChans->uCntChans;
     if (std::binary_search(begin, end, Num)) return true;
+    const bool sorted = pChans->bUsedSorted;
     if (!SetChan(pChans, Num, 0, 0)) return false;
-    // SetChan marked the new key in use; take the mark back.
-    auto place = std::lower_bound(begin, begin + pChans->uCntChans, Num) - begin;
-    pChans->pFlgs[place] = 0;
-    --pChans->uCntUsed;
+    // SetChan marked the new key in use, last; take the mark back, which
+    // leaves the places in use as ordered as they were.
+    pChans->pFlgs[pChans->pUsed[--pChans->uCntUsed]] = 0;
+    pChans->bUsedSorted = sorted;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "alq/store/level_tracking.h"
 
 #include "alq/core/diagnostics.h"
+#include "alq/store/sorted_place.h"
 
 #include <algorithm>
 
@@ -8,12 +9,17 @@ CHAN_LEVEL_DATA ChanLevelData;
 
 namespace {
 
+// The place after the key tracked last: writers walk each item's keys in
+// ascending order, so the next key is usually found from there.
+std::size_t Hint = 0;
+
 // Where the key sits or would sit in the sorted table.
 CHAN_LEVEL_STORE_ENTRY* FindPlace(uint32_t Number) {
     CHAN_LEVEL_STORE_ENTRY* first = ChanLevelData.ChanLevelStore;
-    return std::lower_bound(
-        first, first + ChanLevelData.NoEntries, Number,
-        [](const CHAN_LEVEL_STORE_ENTRY& entry, uint32_t key) { return entry.Number < key; });
+    const auto count = static_cast<std::size_t>(ChanLevelData.NoEntries);
+    return first +
+           quillary::SortedPlace(first, count, Number, Hint,
+                                 [](const CHAN_LEVEL_STORE_ENTRY& entry) { return entry.Number; });
 }
 
 // Remembers Level for the key; returns the level seen before (0 for a new key)
@@ -32,6 +38,7 @@ Previous Track(uint32_t Number, uint8_t Level) {
     if (place != end && place->Number == Number) {
         const uint8_t before = place->LevelPc;
         place->LevelPc = Level;
+        Hint = static_cast<std::size_t>(place - ChanLevelData.ChanLevelStore) + 1;
         return {true, true, before};
     }
     if (ChanLevelData.NoEntries >= CHAN_LEVEL_STORE_SIZE) {
@@ -41,6 +48,7 @@ Previous Track(uint32_t Number, uint8_t Level) {
     std::copy_backward(place, end, end + 1);
     *place = {Number, Level};
     ++ChanLevelData.NoEntries;
+    Hint = static_cast<std::size_t>(place - ChanLevelData.ChanLevelStore) + 1;
     return {false, true, 0};
 }
 
@@ -48,6 +56,7 @@ Previous Track(uint32_t Number, uint8_t Level) {
 
 void ClearChanLevelStore() {
     ChanLevelData.NoEntries = 0;
+    Hint = 0;
 }
 
 char GetSeparator(uint32_t Number, uint16_t Level) {

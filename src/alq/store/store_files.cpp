@@ -51,15 +51,18 @@ T_RC EncodeChans(T_Chans* pChans, std::vector<uint8_t>& out) {
     quillary::PutLE(out, STO_TAG_CHANS, 2);
     const uint16_t count = RewindChans(pChans);
     quillary::PutLE(out, count, 2);
+    // The levels and the zero terminator, in room made at once.
+    std::size_t at = out.size();
+    out.resize(at + (std::size_t{count} + 1) * CHANREC_STORED_SIZE, 0);
     unsigned written = 0;
     T_ChanRec rec{};
-    while (GetNextChanRec(pChans, &rec)) {
-        quillary::PutLE(out, rec.Num, 4);
-        quillary::PutLE(out, rec.Level, 2);
-        quillary::PutLE(out, rec.Flags, 1);
+    while (written < count && GetNextChanRec(pChans, &rec)) {
+        quillary::PutU32(out.data() + at, rec.Num);
+        quillary::PutU16(out.data() + at + 4, rec.Level);
+        out[at + 6] = rec.Flags;
+        at += CHANREC_STORED_SIZE;
         ++written;
     }
-    out.resize(out.size() + CHANREC_STORED_SIZE, 0);
     if (written != count) {
         SH_ASSERT_FAILED();
         return RC_SIZERR;

@@ -208,15 +208,6 @@ uint16_t RecordMemorySize(T_Item eRecord) {
     return CodecOf(eRecord).uMemSize;
 }
 
-void PutLE(std::vector<uint8_t>& out, uint32_t value, unsigned width) {
-    out.resize(out.size() + width);
-    PutUN(out.data() + out.size() - width, value, width);
-}
-
-uint32_t GetLE(const uint8_t* bytes, unsigned width) {
-    return GetUN(bytes, width);
-}
-
 void EncodeRecord(T_Item eRecord, const void* pData, std::vector<uint8_t>& out) {
     const auto* memory = static_cast<const uint8_t*>(pData);
     for (const Field& field : CodecOf(eRecord).fields) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "alq/core/show_items.h"
+#include "platform/le_bytes.h"
 
 #include <cstdint>
 #include <vector>
@@ -31,8 +32,13 @@ void EncodeRecord(T_Item eRecord, const void* pData, std::vector<uint8_t>& out);
 // Fills the in-memory record from its stored form.
 void DecodeRecord(T_Item eRecord, const uint8_t* pStored, void* pData);
 
-// Little-endian helpers.
-void PutLE(std::vector<uint8_t>& out, uint32_t value, unsigned width);
-uint32_t GetLE(const uint8_t* bytes, unsigned width);
+// Little-endian helpers, inline: records are encoded field by field.
+inline void PutLE(std::vector<uint8_t>& out, uint32_t value, unsigned width) {
+    out.resize(out.size() + width);
+    PutUN(out.data() + out.size() - width, value, width);
+}
+inline uint32_t GetLE(const uint8_t* bytes, unsigned width) {
+    return GetUN(bytes, width);
+}
 
 } // namespace quillary

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 using quillary::test::CapturedReports;
 
 namespace {
@@ -48,6 +51,37 @@ TEST(DimmerList, OrderDefaultsAndPartialUpdates) {
 
     FreeDimmerList(&list);
     EXPECT_EQ(list, nullptr);
+}
+
+// Two lists filled at once, in ascending, descending and random order, with
+// repeats, then freed and filled again: each list holds its own dimmers
+// once, ascending, with the level set last.
+TEST(DimmerList, InterleavedListsStaySortedAndSeparate) {
+    std::mt19937 random(3);
+    for (int round = 0; round < 3; ++round) {
+        T_Dimmer* lists[2] = {nullptr, nullptr};
+        std::map<uint16_t, uint16_t> expected[2];
+        for (int step = 0; step < 3000; ++step) {
+            const int which = static_cast<int>(random() % 2);
+            const auto dimmer = static_cast<uint16_t>(round == 0   ? 1 + step / 2
+                                                      : round == 1 ? 3000 - step / 2
+                                                                   : 1 + random() % 500);
+            const auto level = static_cast<uint16_t>(random() % 101);
+            ASSERT_TRUE(SetDimmer(&lists[which], dimmer, K, level, K, K, K, K, K, K));
+            expected[which][dimmer] = level;
+        }
+        for (int which = 0; which < 2; ++which) {
+            std::map<uint16_t, uint16_t> held;
+            uint16_t previous = 0;
+            for (const T_Dimmer* d = lists[which]; d != nullptr; d = d->pNext) {
+                ASSERT_GT(d->uDimNum, previous) << "round " << round;
+                previous = d->uDimNum;
+                held[d->uDimNum] = d->Level;
+            }
+            EXPECT_EQ(held, expected[which]) << "round " << round << " list " << which;
+            FreeDimmerList(&lists[which]);
+        }
+    }
 }
 
 TEST(DimmerList, BadArgumentsAreRefusedWithADiagnostic) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -129,6 +132,50 @@ TEST(ChanList, ManyKeysInReverseOrderStaySorted) {
     ASSERT_EQ(keys.size(), 4000u);
     for (std::size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(keys[i], (i + 1) * 256 + 1);
     EXPECT_FALSE(SetChan(list.get(), 4001 * 256 + 1, 1, 0));
+}
+
+// Random levels, registrations, clearings and walks against a plain map: a
+// walk returns exactly the keys set since the last clearing, in key order,
+// with their last level and flags, and every key stays known.
+TEST(ChanList, AgreesWithAMapUnderRandomUse) {
+    std::mt19937 random(11);
+    ChansPtr list = Make(300);
+    std::map<uint32_t, std::pair<uint16_t, uint8_t>> inUse;
+    std::set<uint32_t> known;
+    for (int step = 0; step < 20000; ++step) {
+        const uint32_t key = (1 + random() % 60) * 256 + random() % 5;
+        const unsigned op = random() % 100;
+        if (op < 70) {
+            const auto level = static_cast<uint16_t>(random() % 300);
+            const auto flags = static_cast<uint8_t>(random() % 2 ? CHAN_INTENSITY : CHAN_PRESET);
+            ASSERT_TRUE(SetChan(list.get(), key, level, flags));
+            inUse[key] = {level, static_cast<uint8_t>(flags | CHAN_USED)};
+            known.insert(key);
+        } else if (op < 85) {
+            ASSERT_TRUE(RegisterChanKey(list.get(), key));
+            known.insert(key);
+        } else if (op < 88) {
+            ClearChans(list.get());
+            inUse.clear();
+        } else {
+            const std::vector<T_ChanRec> recs = Walk(list.get());
+            ASSERT_EQ(recs.size(), inUse.size()) << "step " << step;
+            auto expected = inUse.begin();
+            for (const T_ChanRec& rec : recs) {
+                ASSERT_EQ(rec.Num, expected->first) << "step " << step;
+                ASSERT_EQ(rec.Level, expected->second.first) << "step " << step;
+                ASSERT_EQ(rec.Flags, expected->second.second) << "step " << step;
+                ++expected;
+            }
+            ASSERT_EQ(list->uCntChans, known.size());
+            // A place not in use holds neither a level nor a flag.
+            for (uint16_t place = 0; place < list->uCntChans; ++place) {
+                const bool used = inUse.count(list->pNums[place]) != 0;
+                const int held = list->pLvls[place] | list->pFlgs[place];
+                ASSERT_TRUE(used || held == 0) << "step " << step << " place " << place;
+            }
+        }
+    }
 }
 
 TEST(ChanList, MisuseIsReportedAsAssertion) {
