@@ -67,10 +67,10 @@ void Report(const EUS_LOAD& L, std::uint16_t Result) {
 // Preset references kept apart while loading go into the levels: bank and
 // number within the bank from the preset number.
 void MergePresets(LC_GROUP_NORM& Levels, const LC_GROUP_NORM& Presets) {
-    for (int i = 0; i < LC_CHANNELS; ++i) {
-        if (quillary::BankCode(Presets, i) == 0) continue;
+    quillary::ForEachPresetIndex(Presets, [&](int i) {
         quillary::SetPreset(Levels, i, quillary::PresetNumber(Presets, i));
-    }
+        return true;
+    });
 }
 
 void StoreCue(EUS_LOAD& L) {

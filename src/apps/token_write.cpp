@@ -18,10 +18,23 @@ std::uint16_t RunWord(int Position, int Length) {
     return static_cast<std::uint16_t>(Position | (Length - 1) << 14);
 }
 
+// Whether position p (1-based) starts eight positions of the group, so that
+// a test of eight at once may pass over them.
+bool StartsEight(int p) {
+    return (p - 1) % 8 == 0 && p - 1 + 8 <= LC_CHANNELS;
+}
+
 // Walks positions 1..8000 in runs of up to four positions of equal non-zero
-// value, writing each run word and its value of ValueSize bytes.
-template <typename ValueOf> int PutRuns(const BlockWriter& Out, int ValueSize, ValueOf Value) {
+// value, writing each run word and its value of ValueSize bytes. Most of a
+// group is empty: EmptyEight(i) tells that indexes i..i+7 all hold 0, and
+// they are passed over at once.
+template <typename ValueOf, typename EmptyEightOf>
+int PutRuns(const BlockWriter& Out, int ValueSize, ValueOf Value, EmptyEightOf EmptyEight) {
     for (int p = 1; p <= LC_CHANNELS;) {
+        if (StartsEight(p) && EmptyEight(p - 1)) {
+            p += 8;
+            continue;
+        }
         const std::uint32_t v = Value(p - 1);
         if (v == 0) {
             ++p;
@@ -43,6 +56,10 @@ template <typename ValueOf> int PutRuns(const BlockWriter& Out, int ValueSize, V
 // than four also steps over the position that ended it.
 int PutUsed(const BlockWriter& Out, const LC_GROUP_NORM& G) {
     for (int p = 1; p <= LC_CHANNELS;) {
+        if (StartsEight(p) && G.Used[(p - 1) / 8] == 0) {
+            p += 8; // eight unused positions, each stepped over alone
+            continue;
+        }
         int n = 0;
         while (n < kMaxRun && p + n <= LC_CHANNELS && quillary::IsUsed(G, p + n - 1)) ++n;
         if (n > 0) {
@@ -99,9 +116,20 @@ const LC_GROUP_NORM& GroupAt(const EUS_SEC_TOK_TABLE& Row) {
 int PutList(const BlockWriter& Out, const EUS_SEC_TOK_TABLE& Row) {
     switch (Row.List) {
     case EUS_LIST_LEVELS:
-        return PutRuns(Out, 1, [&](int i) { return GroupAt(Row).Val[i]; });
+        return PutRuns(
+            Out, 1, [&](int i) { return GroupAt(Row).Val[i]; },
+            [&](int i) {
+                std::uint64_t eight;
+                std::memcpy(&eight, GroupAt(Row).Val + i, sizeof eight);
+                return eight == 0;
+            });
     case EUS_LIST_PRESETS:
-        return PutRuns(Out, 2, [&](int i) { return quillary::PresetNumber(GroupAt(Row), i); });
+        return PutRuns(
+            Out, 2, [&](int i) { return quillary::PresetNumber(GroupAt(Row), i); },
+            [&](int i) {
+                const std::uint8_t* banks = GroupAt(Row).PresetUsed + i / 4;
+                return banks[0] == 0 && banks[1] == 0;
+            });
     case EUS_LIST_USED:
         return PutUsed(Out, GroupAt(Row));
     case EUS_LIST_TEXT:

@@ -12,12 +12,6 @@ void SetBankCode(LC_GROUP_NORM& Group, int Index, std::uint8_t Bank) {
     byte = static_cast<std::uint8_t>((byte & ~(3u << shift)) | ((Bank & 3u) << shift));
 }
 
-std::uint16_t PresetNumber(const LC_GROUP_NORM& Group, int Index) {
-    const std::uint8_t bank = BankCode(Group, Index);
-    if (bank == 0 || Group.Val[Index] == 0) return 0;
-    return static_cast<std::uint16_t>((bank - 1) * kPresetsPerBank + Group.Val[Index]);
-}
-
 void SetPreset(LC_GROUP_NORM& Group, int Index, std::uint16_t Number) {
     if (Number > kLastPreset) {
         SetBankCode(Group, Index, 0);

@@ -35,7 +35,24 @@ void SetBankCode(LC_GROUP_NORM& Group, int Index, std::uint8_t Bank);
 
 // The preset number of an index: 0 when it holds no reference (bank code 0
 // or Val 0).
-std::uint16_t PresetNumber(const LC_GROUP_NORM& Group, int Index);
+inline std::uint16_t PresetNumber(const LC_GROUP_NORM& Group, int Index) {
+    const std::uint8_t bank = BankCode(Group, Index);
+    if (bank == 0 || Group.Val[Index] == 0) return 0;
+    return static_cast<std::uint16_t>((bank - 1) * kPresetsPerBank + Group.Val[Index]);
+}
+
+// Calls Visit(Index) for every index with a bank code, in order, until it
+// returns false; false then. A byte of bank codes holds four indexes, and
+// the bytes that hold none are passed over at once.
+template <typename VisitIndex>
+bool ForEachPresetIndex(const LC_GROUP_NORM& Group, VisitIndex Visit) {
+    for (int first = 0; first < LC_CHANNELS; first += 4) {
+        if (Group.PresetUsed[first / 4] == 0) continue;
+        for (int i = first; i < first + 4; ++i)
+            if (BankCode(Group, i) != 0 && !Visit(i)) return false;
+    }
+    return true;
+}
 
 // Sets bank code and Val from a preset number: 0 gives bank 1 with Val 0,
 // 1..750 the bank and number within it, a number above 750 clears the

@@ -158,12 +158,11 @@ bool LcChkGROUP(const LC_GROUP_NORM* pGroup, std::uint16_t* pError) {
         return true;
     }
     bool hasPreset = false;
-    for (int i = 0; i < LC_CHANNELS; ++i) {
-        if (quillary::BankCode(g, i) == 0) continue;
-        if (g.Val[i] < 1 || g.Val[i] > quillary::kPresetsPerBank)
-            return Fail(pError, kErrPresets, 278);
+    const bool numbered = quillary::ForEachPresetIndex(g, [&](int i) {
         hasPreset = true;
-    }
+        return g.Val[i] >= 1 && g.Val[i] <= quillary::kPresetsPerBank;
+    });
+    if (!numbered) return Fail(pError, kErrPresets, 278);
     if (hasPreset && !(g.Ctrl & LC_GROUP_PRESETS)) return Fail(pError, kErrPresets, 288);
     return true;
 }
