@@ -8,9 +8,10 @@ run: the median wall time of N conversions, the input's MB/s, the time above
 start-up as a multiple of the I/O floor (a process that reads the same input
 with buffered reads and writes as many bytes as the conversion wrote), the
 peak resident memory, the system calls of one conversion (strace -c) and the
-growth from S to 4S. Start-up is `quillary-cli -h`. Inputs are warm in the
-page cache; outputs go to WORKDIR, which must be on the file system to
-measure.
+growth from S to 4S (for L: its time per input byte over S's). Start-up is
+`quillary-cli -h`, beside `/bin/true` for what starting any program costs.
+Inputs are warm in the page cache; outputs go to WORKDIR, which must be on
+the file system to measure.
 """
 import argparse
 import os
@@ -139,16 +140,20 @@ class Bench:
             "peak": peak / 1024, "calls": calls, "in": in_bytes,
         })
 
-    def table(self, startup):
-        print("start-up (quillary-cli -h): %.2f ms" % (startup * 1e3))
+    def table(self, startup, empty):
+        print("start-up (quillary-cli -h): %.2f ms; any program (/bin/true): %.2f ms"
+              % (startup * 1e3, empty * 1e3))
         print("| show | conversion | seconds | MB/s in | above start-up / floor | peak MB "
-              "| system calls | S->4S |")
+              "| system calls | S->4S, L/S per byte |")
         print("|---|---|---|---|---|---|---|---|")
         for r in self.rows:
             growth = ""
-            if r["scale"] == "4S":
-                base = next(x for x in self.rows if x["scale"] == "S" and x["conv"] == r["conv"])
+            base = next((x for x in self.rows if x["scale"] == "S" and x["conv"] == r["conv"]),
+                        None)
+            if r["scale"] == "4S" and base:
                 growth = "%.2f" % (r["secs"] / base["secs"])
+            elif r["scale"] == "L" and base:
+                growth = "%.2f" % ((r["secs"] / r["in"]) / (base["secs"] / base["in"]))
             print("| %s | %s | %.3f | %.1f | %.1f | %.1f | %s | %s |" % (
                 r["scale"], r["conv"], r["secs"], r["mbs"], r["ratio"], r["peak"],
                 r["calls"] if r["calls"] is not None else "-", growth))
@@ -166,11 +171,13 @@ def main():
     bench = Bench(os.path.abspath(a.cli), os.path.abspath(a.floor), os.path.abspath(a.workdir),
                   a.repeats)
     startup = median_run([bench.cli, "-h"], max(a.repeats, 11))
+    # What starting any program costs on this machine, for comparison.
+    empty = median_run(["/bin/true"], max(a.repeats, 11))
     for scale in a.scales.split(","):
         inputs = bench.prepare(scale)
         for src, dst in (TEXT_PAIRS if scale == "L" else SHOW_FILE_PAIRS):
             bench.conversion(scale, inputs, src, dst, startup)
-    bench.table(startup)
+    bench.table(startup, empty)
 
 
 if __name__ == "__main__":
