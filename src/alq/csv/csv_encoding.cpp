@@ -1,5 +1,6 @@
 #include "alq/csv/csv_encoding.h"
 
+#include "alq/core/number_text.h"
 #include "alq/core/show_items.h"
 #include "alq/core/str_printf.h"
 #include "alq/core/tenths_text.h"
@@ -28,11 +29,19 @@ std::string CsvSmall(uint16_t value) {
     return StrPrintf("%u", value);
 }
 
-std::string CsvChannel(uint32_t key, bool bPlainZero) {
+void AppendCsvChannel(std::string& text, uint32_t key, bool bPlainZero) {
     const unsigned long channel = key >> 8;
     const unsigned attribute = key & 0xFF;
-    if (attribute == 1 || (bPlainZero && attribute == 0)) return StrPrintf("%lu", channel);
-    return StrPrintf("%lu.%02u", channel, attribute);
+    AppendNumber(text, channel, 0);
+    if (attribute == 1 || (bPlainZero && attribute == 0)) return;
+    text += '.';
+    AppendNumber(text, attribute, 0, Align::Right, 2);
+}
+
+std::string CsvChannel(uint32_t key, bool bPlainZero) {
+    std::string text;
+    AppendCsvChannel(text, key, bPlainZero);
+    return text;
 }
 
 std::string CsvText(const char* sText) {

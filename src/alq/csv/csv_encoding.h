@@ -21,6 +21,8 @@ std::string CsvSmall(uint16_t value);
 // A channel key: "12" for the intensity, "12.05" for attribute 5. With
 // bPlainZero (the patch), attribute 0 is written plain as well.
 std::string CsvChannel(uint32_t key, bool bPlainZero);
+// The same, appended to text (a level row is built in one string).
+void AppendCsvChannel(std::string& text, uint32_t key, bool bPlainZero);
 // An item text (at most its first 75 characters) in double quotes, its own
 // double quotes turned into apostrophes and its line ends into blanks.
 std::string CsvText(const char* sText);

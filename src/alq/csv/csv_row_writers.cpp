@@ -1,6 +1,7 @@
 #include "alq/csv/csv_row_writers.h"
 
 #include "alq/core/engine_globals.h"
+#include "alq/core/number_text.h"
 #include "alq/core/str_printf.h"
 #include "alq/core/tenths_text.h"
 #include "alq/csv/csv_encoding.h"
@@ -18,10 +19,12 @@ using quillary::StrPrintf;
 
 namespace {
 
-// Rows are joined from their column texts; every line ends in CR LF.
+// Rows are joined from their column texts; every line ends in CR LF. Each
+// file is written by this thread alone: the unlocked writes spare a lock
+// per row.
 void PutRow(FILE* fp, const std::string& row) {
-    std::fputs(row.c_str(), fp);
-    std::fputs("\r\n", fp);
+    fwrite_unlocked(row.data(), 1, row.size(), fp);
+    fwrite_unlocked("\r\n", 1, 2, fp);
 }
 
 std::string Join(std::initializer_list<std::string> columns) {
@@ -34,7 +37,9 @@ std::string Join(std::initializer_list<std::string> columns) {
 }
 
 std::string Plain(unsigned long value) {
-    return StrPrintf("%lu", value);
+    std::string text;
+    quillary::AppendNumber(text, value, 0);
+    return text;
 }
 
 // A key text "<number>.<page>": the page is always present.
@@ -44,12 +49,17 @@ std::string SubKey(const T_Sub* pSub) {
 
 // Level rows: "<key>,<channel>,<level>[,<blocked>],<preset>".
 void OutLevels(FILE* fp, const char* InitRec, T_Chans* pChans, bool bBlocked) {
+    std::string row;
     RewindChans(pChans);
     T_ChanRec rec{};
     while (GetNextChanRec(pChans, &rec)) {
-        std::string row = Join({InitRec, CsvChannel(rec.Num, false), Plain(rec.Level)});
-        if (bBlocked) row += std::string(",") + CsvYesNo(rec.Flags & CHAN_BLOCKED);
-        row += std::string(",") + CsvYesNo(rec.Flags & CHAN_PRESET);
+        row.assign(InitRec);
+        row += ',';
+        quillary::AppendCsvChannel(row, rec.Num, false);
+        row += ',';
+        quillary::AppendNumber(row, rec.Level, 0);
+        if (bBlocked) (row += ',') += CsvYesNo(rec.Flags & CHAN_BLOCKED);
+        (row += ',') += CsvYesNo(rec.Flags & CHAN_PRESET);
         PutRow(fp, row);
     }
 }
