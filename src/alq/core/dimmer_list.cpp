@@ -21,7 +21,9 @@ struct Cursor {
 // when memory runs out.
 T_Dimmer* FindOrInsert(T_Dimmer** ppDimmer, uint16_t uDimmer) {
     T_Dimmer** link = ppDimmer;
-    if (Last.list == ppDimmer && Last.entry != nullptr && Last.entry->uDimNum <= uDimmer) {
+    // An empty list cannot hold the entry set last, whatever its address.
+    if (Last.list == ppDimmer && *ppDimmer != nullptr && Last.entry != nullptr &&
+        Last.entry->uDimNum <= uDimmer) {
         if (Last.entry->uDimNum == uDimmer) return Last.entry;
         link = &Last.entry->pNext;
     }

@@ -84,6 +84,22 @@ TEST(DimmerList, InterleavedListsStaySortedAndSeparate) {
     }
 }
 
+// A list handed on and its head emptied: the next dimmer starts a new list
+// under that head instead of joining the one handed on.
+TEST(DimmerList, EmptiedHeadStartsANewList) {
+    T_Dimmer* list = nullptr;
+    ASSERT_TRUE(SetDimmer(&list, 1, K, K, K, K, K, K, K, K));
+    T_Dimmer* handedOn = list;
+    list = nullptr;
+    ASSERT_TRUE(SetDimmer(&list, 2, K, K, K, K, K, K, K, K));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->uDimNum, 2);
+    EXPECT_EQ(list->pNext, nullptr);
+    EXPECT_EQ(handedOn->pNext, nullptr);
+    FreeDimmerList(&handedOn);
+    FreeDimmerList(&list);
+}
+
 TEST(DimmerList, BadArgumentsAreRefusedWithADiagnostic) {
     CapturedReports reports;
     EXPECT_FALSE(SetDimmer(nullptr, 1, K, K, K, K, K, K, K, K));
