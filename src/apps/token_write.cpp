@@ -56,7 +56,7 @@ int PutRuns(const BlockWriter& Out, int ValueSize, ValueOf Value, EmptyEightOf E
 // than four also steps over the position that ended it.
 int PutUsed(const BlockWriter& Out, const LC_GROUP_NORM& G) {
     for (int p = 1; p <= LC_CHANNELS;) {
-        if (StartsEight(p) && G.Used[(p - 1) / 8] == 0) {
+        if (StartsEight(p) && quillary::NoneUsedInEight(G, p - 1)) {
             p += 8; // eight unused positions, each stepped over alone
             continue;
         }
@@ -118,18 +118,11 @@ int PutList(const BlockWriter& Out, const EUS_SEC_TOK_TABLE& Row) {
     case EUS_LIST_LEVELS:
         return PutRuns(
             Out, 1, [&](int i) { return GroupAt(Row).Val[i]; },
-            [&](int i) {
-                std::uint64_t eight;
-                std::memcpy(&eight, GroupAt(Row).Val + i, sizeof eight);
-                return eight == 0;
-            });
+            [&](int i) { return quillary::NoLevelsInEight(GroupAt(Row), i); });
     case EUS_LIST_PRESETS:
         return PutRuns(
             Out, 2, [&](int i) { return quillary::PresetNumber(GroupAt(Row), i); },
-            [&](int i) {
-                const std::uint8_t* banks = GroupAt(Row).PresetUsed + i / 4;
-                return banks[0] == 0 && banks[1] == 0;
-            });
+            [&](int i) { return quillary::NoPresetsInEight(GroupAt(Row), i); });
     case EUS_LIST_USED:
         return PutUsed(Out, GroupAt(Row));
     case EUS_LIST_TEXT:

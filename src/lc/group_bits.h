@@ -8,6 +8,7 @@
 #include "lc/lc_records.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace quillary {
 
@@ -39,6 +40,21 @@ inline std::uint16_t PresetNumber(const LC_GROUP_NORM& Group, int Index) {
     const std::uint8_t bank = BankCode(Group, Index);
     if (bank == 0 || Group.Val[Index] == 0) return 0;
     return static_cast<std::uint16_t>((bank - 1) * kPresetsPerBank + Group.Val[Index]);
+}
+
+// Whether the eight indexes First..First+7 (First a multiple of 8) hold no
+// level, no bank code, no recorded mark: most of a group is empty, and
+// readers and writers pass over such runs at once.
+inline bool NoLevelsInEight(const LC_GROUP_NORM& Group, int First) {
+    std::uint64_t levels;
+    std::memcpy(&levels, Group.Val + First, sizeof levels);
+    return levels == 0;
+}
+inline bool NoPresetsInEight(const LC_GROUP_NORM& Group, int First) {
+    return Group.PresetUsed[First / 4] == 0 && Group.PresetUsed[First / 4 + 1] == 0;
+}
+inline bool NoneUsedInEight(const LC_GROUP_NORM& Group, int First) {
+    return Group.Used[First / 8] == 0;
 }
 
 // Calls Visit(Index) for every index with a bank code, in order, until it

@@ -20,12 +20,8 @@ constexpr std::uint64_t kUnitsPerTenth = 20; // 5 ms units
 // Whether indexes First..First+7 (First a multiple of 8) hold nothing a
 // channel list takes.
 bool SkipsEight(const LC_GROUP_NORM& Group, int First, bool AllNonZero) {
-    if (Group.Used[First / 8] != 0) return false;
-    if (Group.PresetUsed[First / 4] != 0 || Group.PresetUsed[First / 4 + 1] != 0) return false;
-    if (!AllNonZero) return true;
-    std::uint64_t levels;
-    std::memcpy(&levels, Group.Val + First, sizeof levels);
-    return levels == 0;
+    return quillary::NoneUsedInEight(Group, First) && quillary::NoPresetsInEight(Group, First) &&
+           (!AllNonZero || quillary::NoLevelsInEight(Group, First));
 }
 
 } // namespace
