@@ -18,54 +18,37 @@ std::uint16_t RunWord(int Position, int Length) {
     return static_cast<std::uint16_t>(Position | (Length - 1) << 14);
 }
 
-// Whether position p (1-based) starts eight positions of the group, so that
-// a test of eight at once may pass over them.
-bool StartsEight(int p) {
-    return (p - 1) % 8 == 0 && p - 1 + 8 <= LC_CHANNELS;
-}
-
 // Walks positions 1..8000 in runs of up to four positions of equal non-zero
 // value, writing each run word and its value of ValueSize bytes. Most of a
-// group is empty: EmptyEight(i) tells that indexes i..i+7 all hold 0, and
-// they are passed over at once.
-template <typename ValueOf, typename EmptyEightOf>
-int PutRuns(const BlockWriter& Out, int ValueSize, ValueOf Value, EmptyEightOf EmptyEight) {
-    for (int p = 1; p <= LC_CHANNELS;) {
-        if (StartsEight(p) && EmptyEight(p - 1)) {
-            p += 8;
-            continue;
-        }
-        const std::uint32_t v = Value(p - 1);
+// group is empty: Next(i) is the first index from i that may hold a value,
+// and the indexes before it are passed over at once.
+template <typename ValueOf, typename NextOf>
+int PutRuns(const BlockWriter& Out, int ValueSize, ValueOf Value, NextOf Next) {
+    for (int i = Next(0); i < LC_CHANNELS;) {
+        const std::uint32_t v = Value(i);
         if (v == 0) {
-            ++p;
+            i = Next(i + 1);
             continue;
         }
         int n = 1;
-        while (n < kMaxRun && p + n <= LC_CHANNELS && Value(p + n - 1) == v) ++n;
+        while (n < kMaxRun && i + n < LC_CHANNELS && Value(i + n) == v) ++n;
         std::uint8_t element[6];
-        quillary::PutU16(element, RunWord(p, n));
+        quillary::PutU16(element, RunWord(i + 1, n));
         quillary::PutU32(element + 2, v);
         if (const int rc = Out.Put(element, 2 + ValueSize); rc != EUS_OK) return rc;
-        p += n;
+        i = Next(i + n);
     }
     const std::uint8_t end[6] = {};
     return Out.Put(end, 2 + ValueSize);
 }
 
-// A run of up to four used positions from the current one; a run shorter
-// than four also steps over the position that ended it.
+// Runs of up to four used positions; positions not used are stepped over.
 int PutUsed(const BlockWriter& Out, const LC_GROUP_NORM& G) {
-    for (int p = 1; p <= LC_CHANNELS;) {
-        if (StartsEight(p) && quillary::NoneUsedInEight(G, p - 1)) {
-            p += 8; // eight unused positions, each stepped over alone
-            continue;
-        }
-        int n = 0;
-        while (n < kMaxRun && p + n <= LC_CHANNELS && quillary::IsUsed(G, p + n - 1)) ++n;
-        if (n > 0) {
-            if (const int rc = Out.PutU16(RunWord(p, n)); rc != EUS_OK) return rc;
-        }
-        p += n < kMaxRun ? n + 1 : n;
+    for (int i = quillary::NextUsedIndex(G, 0); i < LC_CHANNELS;) {
+        int n = 1;
+        while (n < kMaxRun && i + n < LC_CHANNELS && quillary::IsUsed(G, i + n)) ++n;
+        if (const int rc = Out.PutU16(RunWord(i + 1, n)); rc != EUS_OK) return rc;
+        i = quillary::NextUsedIndex(G, i + n);
     }
     return Out.PutU16(0);
 }
@@ -118,11 +101,11 @@ int PutList(const BlockWriter& Out, const EUS_SEC_TOK_TABLE& Row) {
     case EUS_LIST_LEVELS:
         return PutRuns(
             Out, 1, [&](int i) { return GroupAt(Row).Val[i]; },
-            [&](int i) { return quillary::NoLevelsInEight(GroupAt(Row), i); });
+            [&](int i) { return quillary::NextLevelIndex(GroupAt(Row), i); });
     case EUS_LIST_PRESETS:
         return PutRuns(
             Out, 2, [&](int i) { return quillary::PresetNumber(GroupAt(Row), i); },
-            [&](int i) { return quillary::NoPresetsInEight(GroupAt(Row), i); });
+            [&](int i) { return quillary::NextPresetIndex(GroupAt(Row), i); });
     case EUS_LIST_USED:
         return PutUsed(Out, GroupAt(Row));
     case EUS_LIST_TEXT:

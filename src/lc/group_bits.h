@@ -7,8 +7,9 @@
 
 #include "lc/lc_records.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <initializer_list>
 
 namespace quillary {
 
@@ -42,31 +43,51 @@ inline std::uint16_t PresetNumber(const LC_GROUP_NORM& Group, int Index) {
     return static_cast<std::uint16_t>((bank - 1) * kPresetsPerBank + Group.Val[Index]);
 }
 
-// Whether the eight indexes First..First+7 (First a multiple of 8) hold no
-// level, no bank code, no recorded mark: most of a group is empty, and
-// readers and writers pass over such runs at once.
-inline bool NoLevelsInEight(const LC_GROUP_NORM& Group, int First) {
-    std::uint64_t levels;
-    std::memcpy(&levels, Group.Val + First, sizeof levels);
-    return levels == 0;
+// The first of Count fields of Width bits (1, 2, 8 or 16, packed from bit 0
+// of byte 0 up) at or after From that is not 0; Count when there is none.
+// Most of a level group is empty, so 64 bits are tested at a time.
+int NextNonZero(const void* Fields, int Count, int Width, int From);
+
+// Walks, in ascending order, the indexes at which any of up to three rows of
+// Count fields holds a non-zero field. Each row's next index is searched
+// only once it has been passed, so a walk costs the words of the rows and
+// the indexes visited.
+class NonZeroWalk {
+  public:
+    struct Row {
+        const void* Fields;
+        int Width; // bits of a field: 1, 2, 8 or 16
+    };
+    NonZeroWalk(int Count, std::initializer_list<Row> Rows);
+    // The next such index; Count at the end.
+    int Next();
+
+  private:
+    static constexpr std::size_t kMaxRows = 3;
+    int count_;
+    std::size_t rows_ = 0;
+    Row row_[kMaxRows] = {};
+    int next_[kMaxRows] = {};
+};
+
+// The first index at or after From that holds a level, a recorded mark or a
+// bank code; LC_CHANNELS when there is none.
+inline int NextLevelIndex(const LC_GROUP_NORM& Group, int From) {
+    return NextNonZero(Group.Val, LC_CHANNELS, 8, From);
 }
-inline bool NoPresetsInEight(const LC_GROUP_NORM& Group, int First) {
-    return Group.PresetUsed[First / 4] == 0 && Group.PresetUsed[First / 4 + 1] == 0;
+inline int NextUsedIndex(const LC_GROUP_NORM& Group, int From) {
+    return NextNonZero(Group.Used, LC_CHANNELS, 1, From);
 }
-inline bool NoneUsedInEight(const LC_GROUP_NORM& Group, int First) {
-    return Group.Used[First / 8] == 0;
+inline int NextPresetIndex(const LC_GROUP_NORM& Group, int From) {
+    return NextNonZero(Group.PresetUsed, LC_CHANNELS, 2, From);
 }
 
 // Calls Visit(Index) for every index with a bank code, in order, until it
-// returns false; false then. A byte of bank codes holds four indexes, and
-// the bytes that hold none are passed over at once.
+// returns false; false then.
 template <typename VisitIndex>
 bool ForEachPresetIndex(const LC_GROUP_NORM& Group, VisitIndex Visit) {
-    for (int first = 0; first < LC_CHANNELS; first += 4) {
-        if (Group.PresetUsed[first / 4] == 0) continue;
-        for (int i = first; i < first + 4; ++i)
-            if (BankCode(Group, i) != 0 && !Visit(i)) return false;
-    }
+    for (int i = NextPresetIndex(Group, 0); i < LC_CHANNELS; i = NextPresetIndex(Group, i + 1))
+        if (!Visit(i)) return false;
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,63 @@ TEST(GroupBits, PlainLevelIsNoPreset) {
     auto g = std::make_unique<LC_GROUP_NORM>();
     g->Val[3] = 200;
     EXPECT_EQ(PresetNumber(*g, 3), 0);
+}
+
+// The field of Width bits at Index, read one bit at a time.
+unsigned FieldAt(const std::vector<std::uint8_t>& Bytes, int Width, int Index) {
+    unsigned value = 0;
+    for (int b = 0; b < Width; ++b)
+        value |= static_cast<unsigned>(TestBit(Bytes.data(), Index * Width + b)) << b;
+    return value;
+}
+
+TEST(GroupBits, NextNonZeroFindsWhatAFieldByFieldSearchFinds) {
+    // Sparse and dense fields, counts that end inside a word and inside a
+    // byte, and padding bits past the last field that must not be found.
+    std::mt19937 rng(7);
+    for (const int width : {1, 2, 8, 16}) {
+        for (const int count : {1, 7, 13, 64, 65, 200, 8000}) {
+            for (const int perMille : {0, 3, 100, 900}) {
+                std::vector<std::uint8_t> bytes((count * width + 7) / 8 + 1, 0);
+                for (int i = 0; i < count; ++i)
+                    if (static_cast<int>(rng() % 1000) < perMille)
+                        for (int b = 0; b < width; ++b)
+                            if (rng() % 2 == 0 || b == width - 1)
+                                SetBit(bytes.data(), i * width + b);
+                // The last bit of the byte after the fields, and of the
+                // fields' last byte where they end inside it, is set.
+                SetBit(bytes.data(), static_cast<int>(bytes.size()) * 8 - 1);
+                if (count * width % 8 != 0) SetBit(bytes.data(), (count * width + 7) / 8 * 8 - 1);
+                int expected = count;
+                for (int from = count + 1; from >= 0; --from) {
+                    if (from < count && FieldAt(bytes, width, from) != 0) expected = from;
+                    ASSERT_EQ(NextNonZero(bytes.data(), count, width, from), expected)
+                        << "width " << width << " count " << count << " from " << from;
+                }
+            }
+        }
+    }
+}
+
+TEST(GroupBits, NextIndexOfEachPartOfAGroup) {
+    auto g = std::make_unique<LC_GROUP_NORM>();
+    EXPECT_EQ(NextLevelIndex(*g, 0), LC_CHANNELS);
+    EXPECT_EQ(NextUsedIndex(*g, 0), LC_CHANNELS);
+    EXPECT_EQ(NextPresetIndex(*g, 0), LC_CHANNELS);
+    g->Val[4321] = 1;
+    SetUsed(*g, 77);
+    SetBankCode(*g, 7999, 3);
+    EXPECT_EQ(NextLevelIndex(*g, 0), 4321);
+    EXPECT_EQ(NextLevelIndex(*g, 4322), LC_CHANNELS);
+    EXPECT_EQ(NextUsedIndex(*g, 77), 77);
+    EXPECT_EQ(NextUsedIndex(*g, 78), LC_CHANNELS);
+    EXPECT_EQ(NextPresetIndex(*g, 0), 7999);
+    std::vector<int> visited;
+    ForEachPresetIndex(*g, [&](int i) {
+        visited.push_back(i);
+        return true;
+    });
+    EXPECT_EQ(visited, std::vector<int>{7999});
 }
 
 } // namespace

@@ -17,13 +17,6 @@ T_Control* gControl = nullptr;
 
 constexpr std::uint64_t kUnitsPerTenth = 20; // 5 ms units
 
-// Whether indexes First..First+7 (First a multiple of 8) hold nothing a
-// channel list takes.
-bool SkipsEight(const LC_GROUP_NORM& Group, int First, bool AllNonZero) {
-    return quillary::NoneUsedInEight(Group, First) && quillary::NoPresetsInEight(Group, First) &&
-           (!AllNonZero || quillary::NoLevelsInEight(Group, First));
-}
-
 } // namespace
 
 void ShLcSetControl(T_Control* pCtrl) {
@@ -61,14 +54,14 @@ void CopyText(char* Dst, std::size_t DstSize, const char* Src, std::size_t SrcSi
 T_RC PutGroupChans(const LC_GROUP_NORM& Group, bool AllNonZero) {
     T_Control* ctl = Control();
     if (ShLcError != 0 || ctl == nullptr || ctl->pChans == nullptr) return RC_MEMORY;
-    for (int i = 0; i < LC_CHANNELS; ++i) {
-        // Eight indexes with nothing recorded, no preset and (or, for a
-        // level group that is not a cue's, whatever) no level are passed
-        // over at once: most of a group is empty.
-        if (i % 8 == 0 && SkipsEight(Group, i, AllNonZero)) {
-            i += 7;
-            continue;
-        }
+    // Most of a group is empty: only the indexes with a recorded mark, a
+    // bank code or (for a cue's group) a level are visited.
+    using Row = quillary::NonZeroWalk::Row;
+    const Row used{Group.Used, 1}, banks{Group.PresetUsed, 2}, levels{Group.Val, 8};
+    quillary::NonZeroWalk walk = AllNonZero
+                                     ? quillary::NonZeroWalk(LC_CHANNELS, {used, banks, levels})
+                                     : quillary::NonZeroWalk(LC_CHANNELS, {used, banks});
+    for (int i = walk.Next(); i < LC_CHANNELS; i = walk.Next()) {
         const bool used = IsUsed(Group, i);
         const std::uint8_t bank = BankCode(Group, i);
         std::uint8_t flags = 0;

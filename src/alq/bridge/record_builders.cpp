@@ -198,7 +198,16 @@ std::uint16_t euaPutLevs(LC_GROUP_NORM* pGroup, LC_GROUP_NORM* pPreset, const st
         pPreset->Ctrl = LC_GROUP_MADE;
     }
     LC_GROUP_NORM& last = EuaState.LastGrp;
-    for (int i = 0; i < EuaState.TotChans; ++i) {
+    const int count = EuaState.TotChans;
+    // A channel not in use, without a level, is recorded only where it
+    // changes the level written last; a later part carries that level on
+    // unchanged. So only the indexes in use, with a level or with a level
+    // written last are visited.
+    if (CarryUnused) std::memcpy(pGroup->Val, last.Val, static_cast<std::size_t>(count));
+    quillary::NonZeroWalk walk =
+        CarryUnused ? quillary::NonZeroWalk(count, {{pFlags, 8}})
+                    : quillary::NonZeroWalk(count, {{pFlags, 8}, {pLevs, 16}, {last.Val, 8}});
+    for (int i = walk.Next(); i < count; i = walk.Next()) {
         const std::uint8_t flags = pFlags[i];
         std::uint16_t level = pLevs[i];
         if (CarryUnused && (flags & CHAN_USED) == 0) level = last.Val[i];
