@@ -12,6 +12,7 @@ namespace quillary {
 
 void BufferedFd::Attach(int fd) {
     fd_ = fd;
+    failed_ = 0;
     pos_ = 0;
     pending_.clear();
     cache_.clear();
@@ -27,6 +28,11 @@ int BufferedFd::Detach() {
     std::vector<std::uint8_t>().swap(pending_);
     std::vector<std::uint8_t>().swap(cache_);
     return rc;
+}
+
+void BufferedFd::Abandon() {
+    pending_.clear();
+    Detach();
 }
 
 off_t BufferedFd::End() const {
@@ -48,6 +54,7 @@ off_t BufferedFd::Seek(off_t offset, int whence) {
 }
 
 int BufferedFd::Flush() {
+    if (failed_ != 0) return failed_;
     if (pending_.empty()) return 0;
     // The cache may hold what the disk had before these bytes.
     const off_t cacheEnd = cacheAt_ + static_cast<off_t>(cache_.size());
@@ -60,10 +67,11 @@ int BufferedFd::Flush() {
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
             const int error = put < 0 ? errno : EIO;
-            // What went out is on disk; the rest is given up: the caller
-            // learns of it here and may write again where it wants.
+            // What went out is on disk; the rest is given up, and so is
+            // the descriptor.
             diskSize_ = std::max(diskSize_, pendingAt_ + static_cast<off_t>(done));
             pending_.clear();
+            failed_ = error;
             return error;
         }
         done += static_cast<std::size_t>(put);
@@ -75,6 +83,7 @@ int BufferedFd::Flush() {
 
 int BufferedFd::Write(const void* buffer, std::size_t size) {
     if (fd_ < 0) return EBADF;
+    if (failed_ != 0) return failed_;
     if (size == 0) return 0;
     const off_t pendingEnd = pendingAt_ + static_cast<off_t>(pending_.size());
     if (!pending_.empty() && pos_ != pendingEnd)
@@ -91,8 +100,8 @@ int BufferedFd::Write(const void* buffer, std::size_t size) {
 }
 
 long BufferedFd::Read(void* buffer, std::size_t size) {
-    if (fd_ < 0) {
-        errno = EBADF;
+    if (fd_ < 0 || failed_ != 0) {
+        errno = fd_ < 0 ? EBADF : failed_;
         return -1;
     }
     if (size == 0) return 0;

@@ -5,8 +5,10 @@
 // and see each other's bytes; the system is asked only when a read misses
 // the cache (one large pread) and when the write buffer fills, is passed
 // over by a seek or a read of its bytes from disk, or is flushed. Bytes
-// written reach the file at the latest at Flush, whose result must be
-// checked: a failed write shows there, and its bytes are given up.
+// written reach the file at the latest at Flush or Detach, whose result
+// must be checked. A write that fails spoils the descriptor: its bytes are
+// given up, and since what came after them may lean on them, every later
+// call fails with the same error until the next Attach.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +26,9 @@ class BufferedFd {
     void Attach(int fd);
     // Writes out what is pending (result as Flush) and lets go of the fd.
     int Detach();
+    // Lets go of the fd and gives up what is pending, for a file that is
+    // about to be removed.
+    void Abandon();
 
     // Like lseek: the new position, or -1 with errno set.
     off_t Seek(off_t offset, int whence);
@@ -33,14 +38,15 @@ class BufferedFd {
     // Writes size bytes at the position: 0 or an errno (a failure of an
     // earlier write that had to go out first).
     int Write(const void* buffer, std::size_t size);
-    // Writes out the pending bytes: 0, or an errno and the bytes not written
-    // are dropped.
+    // Writes out the pending bytes: 0, or an errno (the bytes not written
+    // are dropped and the descriptor is spoilt).
     int Flush();
 
   private:
     off_t End() const;
 
     int fd_ = -1;
+    int failed_ = 0; // the error of a write that failed, 0 while none did
     off_t pos_ = 0;
     off_t diskSize_ = 0; // size of the file on disk as far as known
     std::vector<std::uint8_t> pending_;

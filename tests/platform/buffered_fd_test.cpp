@@ -87,18 +87,30 @@ TEST(BufferedFdTest, ReadsAndWritesAgreeWithAModelOfTheFile) {
     }
 }
 
-TEST(BufferedFdTest, AFailedWriteShowsAtTheFlush) {
+TEST(BufferedFdTest, AFailedWriteSpoilsTheDescriptorUntilTheNextAttach) {
     // A descriptor open for reading only cannot take the pending bytes.
     quillary::test::TempDir dir;
     const std::string path = dir.Path() + "/ro";
     close(open(path.c_str(), O_RDWR | O_CREAT, 0600));
-    const int fd = open(path.c_str(), O_RDONLY);
+    const int readOnly = open(path.c_str(), O_RDONLY);
     BufferedFd io;
-    io.Attach(fd);
+    io.Attach(readOnly);
     ASSERT_EQ(io.Write("abc", 3), 0);
     EXPECT_EQ(io.Flush(), EBADF);
-    EXPECT_EQ(io.Detach(), 0); // the bytes that failed are given up
-    close(fd);
+    // What came after the lost bytes is refused as well.
+    EXPECT_EQ(io.Write("d", 1), EBADF);
+    char byte = 0;
+    EXPECT_EQ(io.Read(&byte, 1), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(io.Detach(), EBADF);
+    close(readOnly);
+
+    const int readWrite = open(path.c_str(), O_RDWR);
+    io.Attach(readWrite);
+    ASSERT_EQ(io.Write("xyz", 3), 0);
+    EXPECT_EQ(io.Detach(), 0);
+    close(readWrite);
+    EXPECT_EQ(DiskBytes(path), "xyz");
 }
 
 } // namespace

@@ -192,14 +192,16 @@ std::string StoreFilePath(const T_StoFile& file) {
     return TheStore().sDir + "/" + StoreFileName(file.eItem, file.uPage);
 }
 
-void CloseHandle(T_StoFile& file) {
-    if (file.hFile < 0) return;
-    if (const int error = file.io.Detach(); error != 0)
+int CloseHandle(T_StoFile& file) {
+    if (file.hFile < 0) return 0;
+    const int error = file.io.Detach();
+    if (error != 0)
         Diagnostic(1, __FILE__, __LINE__, "StoFileClose",
                    StoreFileName(file.eItem, file.uPage).c_str(), static_cast<uint16_t>(error));
     close(file.hFile);
     file.hFile = -1;
     --TheStore().uStoresOpen;
+    return error;
 }
 
 void DropIndex(T_StoFile& file) {
@@ -250,12 +252,16 @@ T_RC StoFileCreate(T_StoFile** ppSF, T_Item eItem, uint16_t uPage) {
 }
 
 T_RC StoFileOpen(T_StoFile& file) {
+    // The records waiting in the buffer reach the disk as the handle closes;
+    // if they cannot, the file has lost them and opens no more.
+    int lost = 0;
     if (file.hFile >= 0) {
-        CloseHandle(file);
+        lost = CloseHandle(file);
         file.eMode = E_StoDorm;
         file.ulCurrent.reset();
     }
-    const T_RC rc = OpenChecked(file);
+    if (lost != 0) file.eLost = static_cast<T_RC>(lost);
+    const T_RC rc = lost != 0 ? file.eLost : OpenChecked(file);
     if (rc != RC_OK) {
         CloseHandle(file);
         DropIndex(file);
@@ -276,6 +282,7 @@ T_RC StoFileClose(T_StoFile& file) {
         file.ulCurrent.reset();
     } else {
         DropIndex(file);
+        file.eLost = rc;
         Diagnostic(1, __FILE__, __LINE__, "StoFileClose",
                    StoreFileName(file.eItem, file.uPage).c_str(), static_cast<uint16_t>(rc));
     }

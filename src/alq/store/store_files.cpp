@@ -137,6 +137,7 @@ T_RC StoAccess(T_StoFile** ppSF, T_StoMode eAccess, T_Item eItem, uint16_t uPage
     const auto found = store.files.find({eItem, uPage});
     T_StoFile* file = found != store.files.end() ? found->second.get() : nullptr;
     if (file != nullptr) file->ulLastUse = ++store.ulUseClock;
+    if (file != nullptr && file->eLost != RC_OK && eAccess != E_StoFree) return file->eLost;
 
     switch (eAccess) {
     case E_StoFree:
@@ -190,10 +191,13 @@ T_RC StoPut(T_Item eItem, uint16_t uPage, uint32_t ulNumber, const void* pData, 
     if (rc = EncodeChans(pChans, entry); rc != RC_OK) return Failed("StoPut", eItem, uPage, rc);
     if (static_cast<uint64_t>(at) + entry.size() > kMaxFileOffset)
         return Failed("StoPut", eItem, uPage, static_cast<T_RC>(EFBIG));
-    // A record is on disk before the index points at it: one write each.
-    int error = file->io.Write(entry.data(), entry.size());
-    if (error == 0) error = file->io.Flush();
-    if (error != 0) return Failed("StoPut", eItem, uPage, static_cast<T_RC>(error));
+    // Records gather in the descriptor's buffer and reach the disk a block
+    // at a time. A write that fails spoils the file: this and every later
+    // operation on it fail, so no record goes missing unnoticed.
+    if (const int error = file->io.Write(entry.data(), entry.size()); error != 0) {
+        file->eLost = static_cast<T_RC>(error);
+        return Failed("StoPut", eItem, uPage, file->eLost);
+    }
 
     const off_t end = file->io.Seek(0, SEEK_CUR);
     if (end < 0) Diagnostic(2, __FILE__, __LINE__, ShGetMessage("DAssTell"), nullptr, 0);
@@ -256,6 +260,8 @@ T_RC StoClear(T_Item eItem, uint16_t uPage) {
             ++it;
             continue;
         }
+        // The file goes: what is waiting to be written need not.
+        file.io.Abandon();
         quillary::CloseHandle(file);
         quillary::DropIndex(file);
         unlink(quillary::StoreFilePath(file).c_str());

@@ -110,6 +110,9 @@ struct T_StoFile {
     uint32_t ulCounted = 0;              // this file's records counted in ulStoreCount
     std::map<uint32_t, uint32_t> FIndex; // key -> offset of the record's tag
     std::optional<uint32_t> ulCurrent;   // key last returned; none before the first
+    // The error of a write that lost records: from then on the file refuses
+    // every operation but clearing.
+    T_RC eLost = RC_OK;
 };
 
 // Records stored (distinct keys), for the writers' progress totals.

@@ -34,8 +34,9 @@ Store& TheStore();
 std::string StoreFileName(T_Item eItem, uint16_t uPage);
 std::string StoreFilePath(const T_StoFile& file);
 
-// Closes the handle of a file that has one.
-void CloseHandle(T_StoFile& file);
+// Closes the handle of a file that has one, writing out what waits in its
+// buffer: 0, or the error of that write (reported).
+int CloseHandle(T_StoFile& file);
 // Forgets the in-memory index; its records leave ulStoreCount.
 void DropIndex(T_StoFile& file);
 

@@ -345,9 +345,10 @@ TEST_F(StoreFiles, PatchEntriesKeepTheirFieldsWithoutTheListPointer) {
     dimmer.Threshold = 7;
     dimmer.Flags = DIM_USED | DIM_INVERT_TILT;
     ASSERT_EQ(StoPut(E_itemPatch, 1, 12, &dimmer, nullptr), RC_OK);
-    EXPECT_EQ(std::filesystem::file_size(PathOf(E_itemPatch, 1)), 24u + 2 + 23 + 2);
     T_Dimmer back{};
     EXPECT_EQ(StoGetNext(E_itemPatch, 1, &back, 23, nullptr), RC_SIZERR);
+    // Reading the file wrote out its records.
+    EXPECT_EQ(std::filesystem::file_size(PathOf(E_itemPatch, 1)), 24u + 2 + 23 + 2);
     ASSERT_EQ(StoRewind(E_itemPatch, 1), RC_OK);
     ASSERT_EQ(StoGetNext(E_itemPatch, 1, &back, sizeof back, nullptr), RC_OK);
     EXPECT_EQ(back.pNext, nullptr);
@@ -410,27 +411,33 @@ class FileSizeLimit {
     void (*old_handler_)(int) = nullptr;
 };
 
-TEST_F(StoreFiles, FailedWriteKeepsWhatWasStored) {
+TEST_F(StoreFiles, AWriteThatFailsSpoilsTheFileForGood) {
+    // Records wait in a buffer and reach the disk when the file is read or
+    // closed or the buffer fills. When that write fails, records already
+    // taken are lost: the operation that wrote fails, and so does every
+    // later one on that file, even with room again; other files go on.
     const std::size_t entry = 2 + sizeof(T_Cue) + 2;
+    const T_Cue group = Cue(7, "other file");
+    ASSERT_EQ(StoPut(E_itemCue, 2, 7, &group, nullptr), RC_OK);
+    T_Cue back{};
+    ASSERT_EQ(StoGetNext(E_itemCue, 2, &back, sizeof back, nullptr), RC_OK);
     {
         FileSizeLimit limit(24 + 3 * entry + 40);
-        for (uint16_t n = 1; n <= 3; ++n) {
+        for (uint16_t n = 1; n <= 4; ++n) {
             const T_Cue cue = Cue(n, std::to_string(n).c_str());
             ASSERT_EQ(StoPut(E_itemCue, 1, n, &cue, nullptr), RC_OK);
         }
-        const T_Cue fourth = Cue(4, "4");
-        EXPECT_EQ(StoPut(E_itemCue, 1, 4, &fourth, nullptr), static_cast<T_RC>(EFBIG));
-        const T_Cue replacement = Cue(2, "2 lost");
-        EXPECT_EQ(StoPut(E_itemCue, 1, 2, &replacement, nullptr), static_cast<T_RC>(EFBIG));
+        EXPECT_EQ(StoGetNext(E_itemCue, 1, &back, sizeof back, nullptr), static_cast<T_RC>(EFBIG));
     }
-    EXPECT_NE(reports.All().find("StoPut"), std::string::npos) << reports.All();
-    EXPECT_EQ(ulStoreCount, 3u);
-    EXPECT_EQ(ReadTexts(1), (std::vector<std::string>{"1", "2", "3"}));
-    // With room again, the next record goes where the failed one began.
+    EXPECT_NE(reports.All().find("StoFileOpen"), std::string::npos) << reports.All();
     const T_Cue fifth = Cue(5, "5");
-    ASSERT_EQ(StoPut(E_itemCue, 1, 5, &fifth, nullptr), RC_OK);
-    ASSERT_EQ(StoRewind(E_itemCue, 1), RC_OK);
-    EXPECT_EQ(ReadTexts(1), (std::vector<std::string>{"1", "2", "3", "5"}));
+    EXPECT_EQ(StoPut(E_itemCue, 1, 5, &fifth, nullptr), static_cast<T_RC>(EFBIG));
+    EXPECT_EQ(StoRewind(E_itemCue, 1), RC_OK);
+    EXPECT_EQ(StoGetNext(E_itemCue, 1, &back, sizeof back, nullptr), static_cast<T_RC>(EFBIG));
+    T_StoFile* spoilt = nullptr;
+    EXPECT_EQ(StoAccess(&spoilt, E_StoClose, E_itemCue, 1), static_cast<T_RC>(EFBIG));
+    EXPECT_EQ(StoRewind(E_itemCue, 2), RC_OK);
+    EXPECT_EQ(ReadTexts(2), std::vector<std::string>{"other file"});
 }
 
 TEST_F(StoreFiles, IndexHoldsAtMostItsSixteenBitCount) {
