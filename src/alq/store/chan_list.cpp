@@ -8,6 +8,8 @@
 #include <memory>
 #include <new>
 
+static_assert(quillary::ChanKeyTable<uint16_t>::kChannels == CHAN_NUMBER_MAX + 1);
+
 T_Chans* CreateChans(uint16_t uMax) {
     if (uMax >= CHANS_CAPACITY_LIMIT) {
         SH_ASSERT_FAILED();
@@ -18,13 +20,16 @@ T_Chans* CreateChans(uint16_t uMax) {
     std::unique_ptr<uint16_t[]> lvls(new (std::nothrow) uint16_t[uMax]());
     std::unique_ptr<uint8_t[]> flgs(new (std::nothrow) uint8_t[uMax]());
     std::unique_ptr<uint16_t[]> used(new (std::nothrow) uint16_t[uMax]);
-    if (!list || !nums || !lvls || !flgs || !used) return nullptr;
+    std::unique_ptr<quillary::ChanKeyTable<uint16_t>> places(new (std::nothrow)
+                                                                 quillary::ChanKeyTable<uint16_t>);
+    if (!list || !nums || !lvls || !flgs || !used || !places) return nullptr;
     std::fill_n(nums.get(), uMax, CHAN_KEY_FREE);
     list->uMaxChan = uMax;
     list->pNums = nums.release();
     list->pLvls = lvls.release();
     list->pFlgs = flgs.release();
     list->pUsed = used.release();
+    list->pPlaces = places.release();
     list->bUsedSorted = true;
     return list.release();
 }
@@ -57,6 +62,7 @@ void FreeChans(T_Chans** ppChans) {
     delete[] list->pLvls;
     delete[] list->pFlgs;
     delete[] list->pUsed;
+    delete list->pPlaces;
     delete list;
     *ppChans = nullptr;
 }
@@ -81,29 +87,34 @@ bool SetChan(T_Chans* pChans, uint32_t Num, uint16_t Level, uint8_t Flags) {
     pChans->uCntLeft = 0;
     if (Num < CHAN_KEY_MIN || Num / 256 > CHAN_NUMBER_MAX) return false;
 
-    // Levels mostly come in ascending key order (a record read back, a line
-    // of text), so the search starts after the key set last.
+    uint16_t* known = pChans->pPlaces->At(Num);
+    if (known == nullptr) return false;
+    if (*known != 0) {
+        const uint16_t place = *known - 1;
+        if (pChans->pFlgs[place] == 0) MarkUsed(pChans, place);
+        pChans->pLvls[place] = Level;
+        pChans->pFlgs[place] = Flags | CHAN_USED;
+        return true;
+    }
+
+    // A new key goes to its sorted place. New keys mostly come in ascending
+    // order too (a record read back, a line of text), so the search starts
+    // after the key added last.
     uint32_t* keys = pChans->pNums;
     const uint16_t held = pChans->uCntChans;
     const auto place = static_cast<uint16_t>(
         quillary::SortedPlace(keys, held, Num, pChans->uHint, [](uint32_t key) { return key; }));
-    if (place >= pChans->uMaxChan) return false;
-    if (place < held && keys[place] == Num) {
-        if (pChans->pFlgs[place] == 0) MarkUsed(pChans, place);
-        pChans->pLvls[place] = Level;
-        pChans->pFlgs[place] = Flags | CHAN_USED;
-        pChans->uHint = place + 1;
-        return true;
-    }
-    if (held == pChans->uMaxChan) return false;
+    if (place >= pChans->uMaxChan || held == pChans->uMaxChan) return false;
     std::copy_backward(keys + place, keys + held, keys + held + 1);
     std::copy_backward(pChans->pLvls + place, pChans->pLvls + held, pChans->pLvls + held + 1);
     std::copy_backward(pChans->pFlgs + place, pChans->pFlgs + held, pChans->pFlgs + held + 1);
     // The places after the new key moved up by one.
     for (uint16_t i = 0; i < pChans->uCntUsed; ++i)
         if (pChans->pUsed[i] >= place) ++pChans->pUsed[i];
+    for (uint16_t i = place + 1; i <= held; ++i) ++*pChans->pPlaces->At(keys[i]);
     MarkUsed(pChans, place);
     keys[place] = Num;
+    *known = place + 1;
     pChans->pLvls[place] = Level;
     pChans->pFlgs[place] = Flags | CHAN_USED;
     pChans->uHint = place + 1;
@@ -141,9 +152,8 @@ bool GetNextChanRec(T_Chans* pChans, T_ChanRec* pRec) {
 }
 
 bool RegisterChanKey(T_Chans* pChans, uint32_t Num) {
-    const uint32_t* begin = pChans->pNums;
-    const uint32_t* end = begin + pChans->uCntChans;
-    if (std::binary_search(begin, end, Num)) return true;
+    if (quillary::ChanKeyTable<uint16_t>::Covers(Num) && pChans->pPlaces->Get(Num) != 0)
+        return true;
     const bool sorted = pChans->bUsedSorted;
     if (!SetChan(pChans, Num, 0, 0)) return false;
     // SetChan marked the new key in use, last; take the mark back, which

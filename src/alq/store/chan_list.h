@@ -2,14 +2,17 @@
 // effect step) while it is collected or written.
 //
 // A list is a sorted array of channel keys (channel number * 256 + attribute,
-// attribute 1 the intensity) with a level and a flag byte per key, and the
-// list of places in use, so that a walk or a clearing costs the levels of
-// the item and not every key met so far. Clearing
+// attribute 1 the intensity) with a level and a flag byte per key, a table
+// that gives each key's place at once, and the list of places in use, so
+// that a walk or a clearing costs the levels of the item and not every key
+// met so far. Clearing
 // keeps the keys already seen and drops only their levels and in-use marks,
 // so the next item touching the same channels finds its places without
 // inserting: a conversion's list therefore holds at most CHANS_CONVERSION_CAPACITY
 // distinct keys over the whole conversion.
 #pragma once
+
+#include "alq/store/chan_key_table.h"
 
 #include <cstdint>
 
@@ -47,10 +50,11 @@ struct T_Chans {
     uint16_t* pLvls;    // [uMaxChan] level of each key
     uint8_t* pFlgs;     // [uMaxChan] flag byte of each key; 0 and level 0 when not in use
     uint16_t* pUsed;    // [uMaxChan] the uCntUsed places in use, in the order they were set
-    bool bUsedSorted;   // pUsed is ascending
-    uint16_t uCurrent;  // walk position in pUsed
-    uint16_t uCntLeft;  // in-use keys the walk has not returned yet
-    uint16_t uHint;     // the place after the key set last, where the next search starts
+    quillary::ChanKeyTable<uint16_t>* pPlaces; // place + 1 of each key held, 0 for others
+    bool bUsedSorted;                          // pUsed is ascending
+    uint16_t uCurrent;                         // walk position in pUsed
+    uint16_t uCntLeft;                         // in-use keys the walk has not returned yet
+    uint16_t uHint; // the place after the key added last, where the next search starts
 };
 
 // A new empty list of capacity uMax (< CHANS_CAPACITY_LIMIT), or null when
