@@ -252,27 +252,44 @@ uint16_t HexVal(const char* ss) {
     return static_cast<uint16_t>(value);
 }
 
-T_Type GetFldStr(T_Control* pControl, char* sBuf, uint16_t uBufSize) {
+namespace {
+
+// The next field of the record in place, with its type (E_typeNull and
+// null when there is none or it is a comment); a field with a character
+// above 127 is reported and taken as a string.
+const char* ScanField(T_Control* pControl, char* sBuf, uint16_t uBufSize, T_Type* pType) {
+    *pType = E_typeNull;
     char* field = TakeField(pControl, sBuf, uBufSize, sDelimiters);
-    if (field == nullptr) return E_typeNull;
-    if (pControl->etypeData == E_typeCmt) return E_typeNull;
+    if (field == nullptr || pControl->etypeData == E_typeCmt) return nullptr;
     if (pControl->etypeData == E_typeBad) {
         quillary::AlqReport(pControl, ErrHIGH_BIT, field);
         pControl->etypeData = E_typeStr;
     }
-    CopyField(sBuf, uBufSize, field);
-    return pControl->etypeData;
+    *pType = pControl->etypeData;
+    return field;
+}
+
+} // namespace
+
+T_Type GetFldStr(T_Control* pControl, char* sBuf, uint16_t uBufSize) {
+    T_Type type;
+    if (const char* field = ScanField(pControl, sBuf, uBufSize, &type))
+        CopyField(sBuf, uBufSize, field);
+    return type;
 }
 
 T_Type GetFldVal(T_Control* pControl, uint16_t* puVal) {
-    char buf[ALQ_FIELD_BUFFER];
-    T_Type type = GetFldStr(pControl, buf, sizeof buf);
+    // Read in the record itself: a number is held at its ceiling and a hex
+    // value takes four digits, so a copy cut to the field buffer would read
+    // the same.
+    T_Type type;
+    const char* field = ScanField(pControl, nullptr, 0, &type);
     switch (type) {
     case E_typeNum:
-        *puVal = Clamp16(quillary::DecimalValue(buf));
+        *puVal = Clamp16(quillary::DecimalValue(field));
         break;
     case E_typeHex:
-        *puVal = HexVal(buf);
+        *puVal = HexVal(field);
         break;
     case E_typeStr:
         *puVal = 0;
