@@ -7,21 +7,30 @@
 
 namespace quillary {
 
-int NextNonZero(const void* Fields, int Count, int Width, int From) {
-    // Bit k of the fields is bit k % 64 of little-endian word k / 64.
+namespace {
+
+// The word of 64 bits at bit At (a multiple of 64) of Size bytes; bit k of
+// the bytes is bit k % 64 of word k / 64.
+std::uint64_t WordAt(const std::uint8_t* Bytes, std::size_t Size, std::size_t At) {
     static_assert(std::endian::native == std::endian::little);
+    const std::size_t first = At / 8;
+    std::uint64_t word = 0;
+    if (first + 8 <= Size)
+        std::memcpy(&word, Bytes + first, 8);
+    else
+        std::memcpy(&word, Bytes + first, Size - first);
+    return word;
+}
+
+} // namespace
+
+int NextNonZero(const void* Fields, int Count, int Width, int From) {
     const auto* bytes = static_cast<const std::uint8_t*>(Fields);
     const std::size_t endBit = static_cast<std::size_t>(Count) * Width;
     const std::size_t size = (endBit + 7) / 8;
     for (std::size_t bit = static_cast<std::size_t>(From) * Width; bit < endBit;
          bit = (bit / 64 + 1) * 64) {
-        const std::size_t at = bit / 64 * 8;
-        std::uint64_t word = 0;
-        if (at + 8 <= size)
-            std::memcpy(&word, bytes + at, 8);
-        else
-            std::memcpy(&word, bytes + at, size - at);
-        word >>= bit % 64;
+        const std::uint64_t word = WordAt(bytes, size, bit / 64 * 64) >> (bit % 64);
         if (word != 0)
             return static_cast<int>(std::min(endBit, bit + std::countr_zero(word)) / Width);
     }
@@ -31,17 +40,46 @@ int NextNonZero(const void* Fields, int Count, int Width, int From) {
 NonZeroWalk::NonZeroWalk(int Count, std::initializer_list<Row> Rows) : count_(Count) {
     for (const Row& row : Rows) {
         if (rows_ == kMaxRows) break;
-        row_[rows_] = row;
-        next_[rows_] = NextNonZero(row.Fields, Count, row.Width, 0);
-        ++rows_;
+        Cursor& c = row_[rows_++];
+        c.Bytes = static_cast<const std::uint8_t*>(row.Fields);
+        c.EndBit = static_cast<std::size_t>(Count) * row.Width;
+        c.Size = (c.EndBit + 7) / 8;
+        c.Width = row.Width;
+        c.WordBit = 0;
+        c.Bits = c.EndBit > 0 ? WordAt(c.Bytes, c.Size, 0) : 0;
+        Settle(c);
     }
 }
 
+void NonZeroWalk::Settle(Cursor& C) {
+    while (C.Bits == 0 && C.WordBit + 64 < C.EndBit) {
+        C.WordBit += 64;
+        C.Bits = WordAt(C.Bytes, C.Size, C.WordBit);
+    }
+}
+
+int NonZeroWalk::IndexOf(const Cursor& C) const {
+    if (C.Bits == 0) return count_;
+    const std::size_t bit = C.WordBit + std::countr_zero(C.Bits);
+    return bit >= C.EndBit ? count_ : static_cast<int>(bit / C.Width);
+}
+
 int NonZeroWalk::Next() {
-    const int at = rows_ == 0 ? count_ : *std::min_element(next_, next_ + rows_);
+    int index[kMaxRows];
+    int at = count_;
+    for (std::size_t r = 0; r < rows_; ++r) {
+        index[r] = IndexOf(row_[r]);
+        at = std::min(at, index[r]);
+    }
     if (at >= count_) return count_;
-    for (std::size_t r = 0; r < rows_; ++r)
-        if (next_[r] == at) next_[r] = NextNonZero(row_[r].Fields, count_, row_[r].Width, at + 1);
+    // Each row at this index passes over it.
+    for (std::size_t r = 0; r < rows_; ++r) {
+        if (index[r] != at) continue;
+        Cursor& c = row_[r];
+        const std::size_t passed = (static_cast<std::size_t>(at) + 1) * c.Width - c.WordBit;
+        c.Bits = passed >= 64 ? 0 : c.Bits & (~std::uint64_t{0} << passed);
+        Settle(c);
+    }
     return at;
 }
 

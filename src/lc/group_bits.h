@@ -63,11 +63,23 @@ class NonZeroWalk {
     int Next();
 
   private:
+    // A row's place: the word of 64 bits at WordBit, with the bits of the
+    // fields already passed cleared.
+    struct Cursor {
+        const std::uint8_t* Bytes;
+        std::size_t Size;   // bytes of the row
+        std::size_t EndBit; // bits of its Count fields
+        int Width;
+        std::size_t WordBit;
+        std::uint64_t Bits;
+    };
+    static void Settle(Cursor& C);
+    int IndexOf(const Cursor& C) const;
+
     static constexpr std::size_t kMaxRows = 3;
     int count_;
     std::size_t rows_ = 0;
-    Row row_[kMaxRows] = {};
-    int next_[kMaxRows] = {};
+    Cursor row_[kMaxRows] = {};
 };
 
 // The first index at or after From that holds a level, a recorded mark or a

@@ -101,6 +101,45 @@ TEST(GroupBits, NextNonZeroFindsWhatAFieldByFieldSearchFinds) {
     }
 }
 
+TEST(GroupBits, NonZeroWalkVisitsWhereAnyRowHoldsAField) {
+    // Rows of 1, 2, 8 and 16 bits side by side, sparse, dense and empty,
+    // against a field-by-field test of every index.
+    std::mt19937 rng(11);
+    const int widths[] = {1, 2, 8, 16};
+    for (const int count : {1, 13, 64, 200, 8000}) {
+        for (int trial = 0; trial < 12; ++trial) {
+            std::vector<std::vector<std::uint8_t>> rows;
+            std::vector<NonZeroWalk::Row> walkRows;
+            for (int r = 0; r < 1 + trial % 3; ++r) {
+                const int width = widths[rng() % 4];
+                const int perMille = trial < 4 ? 2 : trial < 8 ? 80 : 950;
+                std::vector<std::uint8_t> bytes((count * width + 7) / 8, 0);
+                for (int i = 0; i < count; ++i)
+                    if (static_cast<int>(rng() % 1000) < perMille)
+                        SetBit(bytes.data(), i * width + static_cast<int>(rng() % width));
+                rows.push_back(std::move(bytes));
+                walkRows.push_back({nullptr, width});
+            }
+            for (std::size_t r = 0; r < rows.size(); ++r) walkRows[r].Fields = rows[r].data();
+            std::vector<int> expected;
+            for (int i = 0; i < count; ++i)
+                for (std::size_t r = 0; r < rows.size(); ++r)
+                    if (FieldAt(rows[r], walkRows[r].Width, i) != 0) {
+                        expected.push_back(i);
+                        break;
+                    }
+            NonZeroWalk walk = rows.size() == 1 ? NonZeroWalk(count, {walkRows[0]})
+                               : rows.size() == 2
+                                   ? NonZeroWalk(count, {walkRows[0], walkRows[1]})
+                                   : NonZeroWalk(count, {walkRows[0], walkRows[1], walkRows[2]});
+            std::vector<int> visited;
+            for (int i = walk.Next(); i < count; i = walk.Next()) visited.push_back(i);
+            EXPECT_EQ(walk.Next(), count);
+            ASSERT_EQ(visited, expected) << "count " << count << " trial " << trial;
+        }
+    }
+}
+
 TEST(GroupBits, NextIndexOfEachPartOfAGroup) {
     auto g = std::make_unique<LC_GROUP_NORM>();
     EXPECT_EQ(NextLevelIndex(*g, 0), LC_CHANNELS);

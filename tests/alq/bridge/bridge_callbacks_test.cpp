@@ -534,6 +534,12 @@ TEST_F(BridgeTest, ChannelLookupSearchesPastEmptyPlaces) {
     EXPECT_EQ(lcFindHCH(1, Ch(8000)), 8000);
     EXPECT_EQ(lcFindHCH(1, Ch(6)), 0);
     EXPECT_EQ(lcFindHCH(1, 0), 0); // empty places are no channel
+    // A handle held twice is found at its first place, in one block of
+    // sixteen places or in two.
+    SdRdWr.eushUChan[20] = SdRdWr.eushUChan[17] = Ch(9);
+    SdRdWr.eushUChan[16] = SdRdWr.eushUChan[15] = Ch(10);
+    EXPECT_EQ(lcFindHCH(1, Ch(9)), 18);
+    EXPECT_EQ(lcFindHCH(1, Ch(10)), 16);
     EXPECT_EQ(lcGroupSpecialNewChanAddPrep(1), 0);
     EXPECT_EQ(lcGroupSpecialNewChanAdd(1), 0);
 }
