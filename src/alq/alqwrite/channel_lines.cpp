@@ -50,6 +50,16 @@ std::string LevelItem(unsigned long channel, char separator, unsigned value, boo
     return item;
 }
 
+// " 12.03" and the separator: an attribute's channel and attribute number.
+std::string AttributeItem(const T_ChanRec& r, char separator) {
+    std::string item(1, ' ');
+    quillary::AppendNumber(item, Channel(r), 3);
+    item += '.';
+    quillary::AppendNumber(item, Attribute(r), 2, Align::Right, 2);
+    item += separator;
+    return item;
+}
+
 // Calls f for every in-use entry of the list, in key order.
 template <typename F> void ForEachChan(T_Chans* pChans, F f) {
     RewindChans(pChans);
@@ -92,20 +102,24 @@ void OutChanAttributes(AlqTextOut& out, T_Chans* pChans) {
     AlqLineBuilder line(out, "$$Attr");
     ForEachChan(pChans, [&](const T_ChanRec& r) {
         if (Attribute(r) == 1) return;
-        if (IsPreset(r))
-            line.Add(StrPrintf(" %3lu.%02u%c%-3.3u", Channel(r), Attribute(r), Separator(r),
-                               PresetNumber(r)));
-        else
-            line.Add(StrPrintf(" %3lu.%02u%cH%-2X", Channel(r), Attribute(r), Separator(r),
-                               static_cast<unsigned>(r.Level)));
+        std::string item = AttributeItem(r, Separator(r));
+        if (IsPreset(r)) {
+            quillary::AppendNumber(item, PresetNumber(r), 3, Align::Left, 3);
+        } else {
+            item += 'H';
+            quillary::AppendNumber(item, r.Level, 2, Align::Left, 1, quillary::Base::Hex);
+        }
+        line.Add(item);
     });
 }
 
 void OutChanPresets(AlqTextOut& out, T_Chans* pChans) {
     AlqLineBuilder line(out, "$$PrFocus");
     ForEachChan(pChans, [&](const T_ChanRec& r) {
-        if (IsPreset(r))
-            line.Add(StrPrintf(" %3lu.%02u=%3.3u", Channel(r), Attribute(r), PresetNumber(r)));
+        if (!IsPreset(r)) return;
+        std::string item = AttributeItem(r, '=');
+        quillary::AppendNumber(item, PresetNumber(r), 3, Align::Right, 3);
+        line.Add(item);
     });
 }
 

@@ -2,13 +2,14 @@
 
 namespace quillary {
 
-void AppendNumber(std::string& text, unsigned long v, unsigned width, Align align,
-                  unsigned digits) {
+void AppendNumber(std::string& text, unsigned long v, unsigned width, Align align, unsigned digits,
+                  Base base) {
+    const auto radix = static_cast<unsigned>(base);
     char reversed[24];
     unsigned n = 0;
     do {
-        reversed[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
+        reversed[n++] = "0123456789ABCDEF"[v % radix];
+        v /= radix;
     } while (v != 0 && n < sizeof reversed);
     const unsigned zeros = digits > n ? digits - n : 0;
     const unsigned spaces = width > n + zeros ? width - n - zeros : 0;
