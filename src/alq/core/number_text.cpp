@@ -1,5 +1,8 @@
 #include "alq/core/number_text.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace quillary {
 
 void AppendNumber(std::string& text, unsigned long v, unsigned width, Align align, unsigned digits,
@@ -13,10 +16,14 @@ void AppendNumber(std::string& text, unsigned long v, unsigned width, Align alig
     } while (v != 0 && n < sizeof reversed);
     const unsigned zeros = digits > n ? digits - n : 0;
     const unsigned spaces = width > n + zeros ? width - n - zeros : 0;
-    if (align == Align::Right) text.append(spaces, ' ');
-    text.append(zeros, '0');
-    while (n > 0) text += reversed[--n];
-    if (align == Align::Left) text.append(spaces, ' ');
+    // The text grows once and is filled in place.
+    const std::size_t at = text.size();
+    text.resize(at + spaces + zeros + n);
+    char* p = text.data() + at;
+    if (align == Align::Right) p = std::fill_n(p, spaces, ' ');
+    p = std::fill_n(p, zeros, '0');
+    while (n > 0) *p++ = reversed[--n];
+    if (align == Align::Left) std::fill_n(p, spaces, ' ');
 }
 
 } // namespace quillary
