@@ -49,11 +49,12 @@ std::string SubKey(const T_Sub* pSub) {
 
 // Level rows: "<key>,<channel>,<level>[,<blocked>],<preset>".
 void OutLevels(FILE* fp, const char* InitRec, T_Chans* pChans, bool bBlocked) {
+    const std::string init(InitRec);
     std::string row;
     RewindChans(pChans);
     T_ChanRec rec{};
     while (GetNextChanRec(pChans, &rec)) {
-        row.assign(InitRec);
+        row.assign(init);
         row += ',';
         quillary::AppendCsvChannel(row, rec.Num, false);
         row += ',';
