@@ -159,6 +159,12 @@ T_RC StoAccess(T_StoFile** ppSF, T_StoMode eAccess, T_Item eItem, uint16_t uPage
         return RC_BADMODE;
     }
     *ppSF = file;
+    if (file->hFile >= 0 && file->eMode == E_StoWrite && eAccess == E_StoRdWr) {
+        // A file being written is read through the same handle: its index
+        // is in memory and its records in the file or the buffer.
+        file->eMode = E_StoRdWr;
+        file->ulCurrent.reset();
+    }
     const bool ready = file->hFile >= 0 && (file->eMode == eAccess ||
                                             (eAccess == E_StoWrite && file->eMode == E_StoRdWr));
     return ready ? RC_OK : quillary::StoFileOpen(*file);

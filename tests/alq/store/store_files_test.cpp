@@ -133,6 +133,7 @@ TEST_F(StoreFiles, ChannelListsNullEmptyAndFilled) {
         EXPECT_EQ(got, want);
     }
     FreeChans(&list);
+    CloseFile(E_itemCue, 1);
 
     const Bytes file = ReadBytes(PathOf(E_itemCue, 1));
     const std::size_t entry = 2 + sizeof(T_Cue);
@@ -345,10 +346,11 @@ TEST_F(StoreFiles, PatchEntriesKeepTheirFieldsWithoutTheListPointer) {
     dimmer.Threshold = 7;
     dimmer.Flags = DIM_USED | DIM_INVERT_TILT;
     ASSERT_EQ(StoPut(E_itemPatch, 1, 12, &dimmer, nullptr), RC_OK);
+    CloseFile(E_itemPatch, 1);
+    // Header, the record of 23 bytes between its tags, the index of one.
+    EXPECT_EQ(std::filesystem::file_size(PathOf(E_itemPatch, 1)), 24u + 2 + 23 + 2 + 2 + 8);
     T_Dimmer back{};
     EXPECT_EQ(StoGetNext(E_itemPatch, 1, &back, 23, nullptr), RC_SIZERR);
-    // Reading the file wrote out its records.
-    EXPECT_EQ(std::filesystem::file_size(PathOf(E_itemPatch, 1)), 24u + 2 + 23 + 2);
     ASSERT_EQ(StoRewind(E_itemPatch, 1), RC_OK);
     ASSERT_EQ(StoGetNext(E_itemPatch, 1, &back, sizeof back, nullptr), RC_OK);
     EXPECT_EQ(back.pNext, nullptr);
@@ -412,30 +414,30 @@ class FileSizeLimit {
 };
 
 TEST_F(StoreFiles, AWriteThatFailsSpoilsTheFileForGood) {
-    // Records wait in a buffer and reach the disk when the file is read or
-    // closed or the buffer fills. When that write fails, records already
-    // taken are lost: the operation that wrote fails, and so does every
-    // later one on that file, even with room again; other files go on.
+    // Records wait in a buffer and reach the disk when the file is closed
+    // or the buffer fills. When that write fails, records already taken are
+    // lost: the operation that wrote fails, and so does every later one on
+    // that file, even with room again; other files go on.
     const std::size_t entry = 2 + sizeof(T_Cue) + 2;
-    const T_Cue group = Cue(7, "other file");
-    ASSERT_EQ(StoPut(E_itemCue, 2, 7, &group, nullptr), RC_OK);
-    T_Cue back{};
-    ASSERT_EQ(StoGetNext(E_itemCue, 2, &back, sizeof back, nullptr), RC_OK);
+    const T_Cue other = Cue(7, "other file");
+    ASSERT_EQ(StoPut(E_itemCue, 2, 7, &other, nullptr), RC_OK);
+    CloseFile(E_itemCue, 2);
+    T_StoFile* file = nullptr;
     {
         FileSizeLimit limit(24 + 3 * entry + 40);
         for (uint16_t n = 1; n <= 4; ++n) {
             const T_Cue cue = Cue(n, std::to_string(n).c_str());
             ASSERT_EQ(StoPut(E_itemCue, 1, n, &cue, nullptr), RC_OK);
         }
-        EXPECT_EQ(StoGetNext(E_itemCue, 1, &back, sizeof back, nullptr), static_cast<T_RC>(EFBIG));
+        EXPECT_EQ(StoAccess(&file, E_StoClose, E_itemCue, 1), static_cast<T_RC>(EFBIG));
     }
-    EXPECT_NE(reports.All().find("StoFileOpen"), std::string::npos) << reports.All();
+    EXPECT_NE(reports.All().find("StoFileClose"), std::string::npos) << reports.All();
     const T_Cue fifth = Cue(5, "5");
     EXPECT_EQ(StoPut(E_itemCue, 1, 5, &fifth, nullptr), static_cast<T_RC>(EFBIG));
+    T_Cue back{};
     EXPECT_EQ(StoRewind(E_itemCue, 1), RC_OK);
     EXPECT_EQ(StoGetNext(E_itemCue, 1, &back, sizeof back, nullptr), static_cast<T_RC>(EFBIG));
-    T_StoFile* spoilt = nullptr;
-    EXPECT_EQ(StoAccess(&spoilt, E_StoClose, E_itemCue, 1), static_cast<T_RC>(EFBIG));
+    EXPECT_EQ(StoFind(E_itemCue, 1, 1), static_cast<T_RC>(EFBIG));
     EXPECT_EQ(StoRewind(E_itemCue, 2), RC_OK);
     EXPECT_EQ(ReadTexts(2), std::vector<std::string>{"other file"});
 }
