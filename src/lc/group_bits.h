@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 namespace quillary {
@@ -41,6 +42,21 @@ inline std::uint16_t PresetNumber(const LC_GROUP_NORM& Group, int Index) {
     const std::uint8_t bank = BankCode(Group, Index);
     if (bank == 0 || Group.Val[Index] == 0) return 0;
     return static_cast<std::uint16_t>((bank - 1) * kPresetsPerBank + Group.Val[Index]);
+}
+
+// The eight bytes at Bytes as one word, byte k in bits 8k..8k+7.
+inline std::uint64_t EightBytes(const void* Bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, Bytes, sizeof word);
+    return word;
+}
+
+// Bit k set for each byte k of Eight that is not 0.
+inline std::uint8_t NonZeroBytes(std::uint64_t Eight) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    // The top bit of each byte: set when the byte is not 0.
+    const std::uint64_t tops = (((Eight & kLow7) + kLow7) | Eight) & ~kLow7;
+    return static_cast<std::uint8_t>(((tops >> 7) * 0x0102040810204080ULL) >> 56);
 }
 
 // The first of Count fields of Width bits (1, 2, 8 or 16, packed from bit 0

@@ -140,6 +140,22 @@ TEST(GroupBits, NonZeroWalkVisitsWhereAnyRowHoldsAField) {
     }
 }
 
+TEST(GroupBits, NonZeroBytesMarksEachByteThatIsNotZero) {
+    std::mt19937_64 rng(5);
+    for (int trial = 0; trial < 2000; ++trial) {
+        // Bytes of 0, 1, 0x80 and anything, in every mix.
+        std::uint8_t bytes[8];
+        for (std::uint8_t& b : bytes) {
+            const std::uint8_t kinds[] = {0, 1, 0x80, static_cast<std::uint8_t>(rng())};
+            b = kinds[rng() % 4];
+        }
+        std::uint8_t expected = 0;
+        for (int k = 0; k < 8; ++k)
+            if (bytes[k] != 0) expected = static_cast<std::uint8_t>(expected | 1u << k);
+        EXPECT_EQ(NonZeroBytes(EightBytes(bytes)), expected) << trial;
+    }
+}
+
 TEST(GroupBits, NextIndexOfEachPartOfAGroup) {
     auto g = std::make_unique<LC_GROUP_NORM>();
     EXPECT_EQ(NextLevelIndex(*g, 0), LC_CHANNELS);

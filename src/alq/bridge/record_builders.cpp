@@ -199,15 +199,7 @@ std::uint16_t euaPutLevs(LC_GROUP_NORM* pGroup, LC_GROUP_NORM* pPreset, const st
     }
     LC_GROUP_NORM& last = EuaState.LastGrp;
     const int count = EuaState.TotChans;
-    // A channel not in use, without a level, is recorded only where it
-    // changes the level written last; a later part carries that level on
-    // unchanged. So only the indexes in use, with a level or with a level
-    // written last are visited.
-    if (CarryUnused) std::memcpy(pGroup->Val, last.Val, static_cast<std::size_t>(count));
-    quillary::NonZeroWalk walk =
-        CarryUnused ? quillary::NonZeroWalk(count, {{pFlags, 8}})
-                    : quillary::NonZeroWalk(count, {{pFlags, 8}, {pLevs, 16}, {last.Val, 8}});
-    for (int i = walk.Next(); i < count; i = walk.Next()) {
+    const auto visit = [&](int i) {
         const std::uint8_t flags = pFlags[i];
         std::uint16_t level = pLevs[i];
         if (CarryUnused && (flags & CHAN_USED) == 0) level = last.Val[i];
@@ -239,7 +231,25 @@ std::uint16_t euaPutLevs(LC_GROUP_NORM* pGroup, LC_GROUP_NORM* pPreset, const st
             pPreset->Val[i] = value;
             quillary::SetBankCode(*pPreset, i, bank);
         }
+    };
+    // Eight channels at a time. Channels not in use (no flag, no level)
+    // keep the levels written last when a later part carries them on, and
+    // otherwise go to 0, recorded where the level written last was not.
+    if (CarryUnused) std::memcpy(pGroup->Val, last.Val, static_cast<std::size_t>(count));
+    int first = 0;
+    for (; first + 8 <= count; first += 8) {
+        const bool unused = quillary::EightBytes(pFlags + first) == 0 &&
+                            (CarryUnused || (quillary::EightBytes(pLevs + first) |
+                                             quillary::EightBytes(pLevs + first + 4)) == 0);
+        if (!unused) {
+            for (int i = first; i < first + 8; ++i) visit(i);
+        } else if (!CarryUnused) {
+            pGroup->Used[first / 8] =
+                quillary::NonZeroBytes(quillary::EightBytes(last.Val + first));
+            std::memset(last.Val + first, 0, 8);
+        }
     }
+    for (; first < count; ++first) visit(first);
     return kWritten;
 }
 
