@@ -7,36 +7,6 @@
 
 namespace quillary {
 
-namespace {
-
-// The word of 64 bits at bit At (a multiple of 64) of Size bytes; bit k of
-// the bytes is bit k % 64 of word k / 64.
-std::uint64_t WordAt(const std::uint8_t* Bytes, std::size_t Size, std::size_t At) {
-    static_assert(std::endian::native == std::endian::little);
-    const std::size_t first = At / 8;
-    std::uint64_t word = 0;
-    if (first + 8 <= Size)
-        std::memcpy(&word, Bytes + first, 8);
-    else
-        std::memcpy(&word, Bytes + first, Size - first);
-    return word;
-}
-
-} // namespace
-
-int NextNonZero(const void* Fields, int Count, int Width, int From) {
-    const auto* bytes = static_cast<const std::uint8_t*>(Fields);
-    const std::size_t endBit = static_cast<std::size_t>(Count) * Width;
-    const std::size_t size = (endBit + 7) / 8;
-    for (std::size_t bit = static_cast<std::size_t>(From) * Width; bit < endBit;
-         bit = (bit / 64 + 1) * 64) {
-        const std::uint64_t word = WordAt(bytes, size, bit / 64 * 64) >> (bit % 64);
-        if (word != 0)
-            return static_cast<int>(std::min(endBit, bit + std::countr_zero(word)) / Width);
-    }
-    return Count;
-}
-
 NonZeroWalk::NonZeroWalk(int Count, std::initializer_list<Row> Rows) : count_(Count) {
     for (const Row& row : Rows) {
         if (rows_ == kMaxRows) break;

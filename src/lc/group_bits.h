@@ -7,6 +7,8 @@
 
 #include "lc/lc_records.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -59,10 +61,34 @@ inline std::uint8_t NonZeroBytes(std::uint64_t Eight) {
     return static_cast<std::uint8_t>(((tops >> 7) * 0x0102040810204080ULL) >> 56);
 }
 
+// The word of 64 bits at bit At (a multiple of 64) of Size bytes; bit k of
+// the bytes is bit k % 64 of word k / 64.
+inline std::uint64_t WordAt(const std::uint8_t* Bytes, std::size_t Size, std::size_t At) {
+    static_assert(std::endian::native == std::endian::little);
+    const std::size_t first = At / 8;
+    if (first + 8 <= Size) return EightBytes(Bytes + first);
+    std::uint64_t word = 0;
+    std::memcpy(&word, Bytes + first, Size - first);
+    return word;
+}
+
 // The first of Count fields of Width bits (1, 2, 8 or 16, packed from bit 0
 // of byte 0 up) at or after From that is not 0; Count when there is none.
-// Most of a level group is empty, so 64 bits are tested at a time.
-int NextNonZero(const void* Fields, int Count, int Width, int From);
+// Most of a level group is empty, so 64 bits are tested at a time. Inline:
+// the writers call it for every level.
+inline int NextNonZero(const void* Fields, int Count, int Width, int From) {
+    const auto* bytes = static_cast<const std::uint8_t*>(Fields);
+    const std::size_t endBit = static_cast<std::size_t>(Count) * Width;
+    const std::size_t size = (endBit + 7) / 8;
+    for (std::size_t bit = static_cast<std::size_t>(From) * Width; bit < endBit;
+         bit = (bit / 64 + 1) * 64) {
+        const std::uint64_t word = WordAt(bytes, size, bit / 64 * 64) >> (bit % 64);
+        if (word != 0)
+            return static_cast<int>(std::min<std::size_t>(endBit, bit + std::countr_zero(word)) /
+                                    Width);
+    }
+    return Count;
+}
 
 // Walks, in ascending order, the indexes at which any of up to three rows of
 // Count fields holds a non-zero field. Each row's next index is searched
