@@ -24,26 +24,21 @@ bool AlqTextOut::Put(const std::string& text) {
 
 void AlqLineBuilder::Add(const std::string& prefix, const std::string& item) {
     if (failed_) return;
-    if (!open_ || prefix != openPrefix_ || length_ + item.size() >= ALQ_LINE_LIMIT) {
+    if (!open_ || prefix != openPrefix_ || line_.size() + item.size() >= ALQ_LINE_LIMIT) {
         End();
-        if (failed_ || !out_.Put(prefix)) {
-            failed_ = true;
-            return;
-        }
+        if (failed_) return;
         open_ = true;
         openPrefix_ = prefix;
-        length_ = prefix.size();
+        line_ = prefix;
     }
-    if (!out_.Put(item)) {
-        failed_ = true;
-        return;
-    }
-    length_ += item.size();
+    line_ += item;
 }
 
 void AlqLineBuilder::End() {
-    if (open_ && !out_.Put("\n")) failed_ = true;
+    if (!open_) return;
     open_ = false;
+    line_ += '\n';
+    if (!out_.Put(line_)) failed_ = true;
 }
 
 } // namespace quillary

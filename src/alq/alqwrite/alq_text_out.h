@@ -26,8 +26,9 @@ class AlqTextOut {
 
 // Builds lines of items behind a prefix word. Before each item a new line
 // starts when none is open, when the prefix changes, or when the item would
-// bring the open line to 80 characters or more. A failed write ends the
-// block: the rest of its items are dropped.
+// bring the open line to 80 characters or more. A line is written whole
+// when it ends; a failed write ends the block: the rest of its items are
+// dropped.
 class AlqLineBuilder {
   public:
     explicit AlqLineBuilder(AlqTextOut& out, std::string prefix = "")
@@ -45,7 +46,7 @@ class AlqLineBuilder {
     AlqTextOut& out_;
     std::string prefix_;
     std::string openPrefix_;
-    std::size_t length_ = 0;
+    std::string line_; // the open line
     bool open_ = false;
     bool failed_ = false;
 };
