@@ -7,49 +7,81 @@
 
 namespace quillary {
 
-NonZeroWalk::NonZeroWalk(int Count, std::initializer_list<Row> Rows) : count_(Count) {
+namespace {
+
+// Bit k of the result: whether field k of the 32 two-bit fields of Word is
+// not 0.
+std::uint64_t NonZeroPairs(std::uint64_t Word) {
+    std::uint64_t x = (Word | Word >> 1) & 0x5555555555555555ULL;
+    x = (x | x >> 1) & 0x3333333333333333ULL;
+    x = (x | x >> 2) & 0x0F0F0F0F0F0F0F0FULL;
+    x = (x | x >> 4) & 0x00FF00FF00FF00FFULL;
+    x = (x | x >> 8) & 0x0000FFFF0000FFFFULL;
+    return (x | x >> 16) & 0x00000000FFFFFFFFULL;
+}
+
+// Bit k of the result: whether field k of the four 16-bit fields of Word is
+// not 0.
+std::uint64_t NonZeroQuads(std::uint64_t Word) {
+    const std::uint8_t bytes = NonZeroBytes((Word | Word >> 8) & 0x00FF00FF00FF00FFULL);
+    return (bytes & 1u) | (bytes >> 1 & 2u) | (bytes >> 2 & 4u) | (bytes >> 3 & 8u);
+}
+
+} // namespace
+
+NonZeroWalk::NonZeroWalk(int Count, std::initializer_list<Row> Rows)
+    : count_(Count), blocks_((Count + 63) / 64) {
     for (const Row& row : Rows) {
         if (rows_ == kMaxRows) break;
-        Cursor& c = row_[rows_++];
-        c.Bytes = static_cast<const std::uint8_t*>(row.Fields);
-        c.EndBit = static_cast<std::size_t>(Count) * row.Width;
-        c.Size = (c.EndBit + 7) / 8;
-        c.Width = row.Width;
-        c.WordBit = 0;
-        c.Bits = c.EndBit > 0 ? WordAt(c.Bytes, c.Size, 0) : 0;
-        Settle(c);
+        row_[rows_++] = row;
     }
+    if (blocks_ > 0) mask_ = BlockMask(0);
 }
 
-void NonZeroWalk::Settle(Cursor& C) {
-    while (C.Bits == 0 && C.WordBit + 64 < C.EndBit) {
-        C.WordBit += 64;
-        C.Bits = WordAt(C.Bytes, C.Size, C.WordBit);
+std::uint64_t NonZeroWalk::BlockMask(int Block) const {
+    std::uint64_t mask = 0;
+    for (std::size_t r = 0; r < rows_; ++r) {
+        const auto* bytes = static_cast<const std::uint8_t*>(row_[r].Fields);
+        const int width = row_[r].Width;
+        const std::size_t size = (static_cast<std::size_t>(count_) * width + 7) / 8;
+        // The block's fields start at this bit and take `width` words.
+        const std::size_t first = static_cast<std::size_t>(Block) * 64 * width;
+        for (int k = 0; k < width; ++k) {
+            const std::size_t at = first + 64 * static_cast<std::size_t>(k);
+            if (at / 8 >= size) break;
+            const std::uint64_t word = WordAt(bytes, size, at);
+            if (word == 0) continue;
+            switch (width) {
+            case 1:
+                mask |= word;
+                break;
+            case 2:
+                mask |= NonZeroPairs(word) << (32 * k);
+                break;
+            case 8:
+                mask |= std::uint64_t{NonZeroBytes(word)} << (8 * k);
+                break;
+            default:
+                mask |= NonZeroQuads(word) << (4 * k);
+                break;
+            }
+        }
     }
-}
-
-int NonZeroWalk::IndexOf(const Cursor& C) const {
-    if (C.Bits == 0) return count_;
-    const std::size_t bit = C.WordBit + std::countr_zero(C.Bits);
-    return bit >= C.EndBit ? count_ : static_cast<int>(bit / C.Width);
+    // Bits past the last field (of its last byte) are no index.
+    const int left = count_ - Block * 64;
+    return left >= 64 ? mask : mask & ((std::uint64_t{1} << left) - 1);
 }
 
 int NonZeroWalk::Next() {
-    int index[kMaxRows];
-    int at = count_;
-    for (std::size_t r = 0; r < rows_; ++r) {
-        index[r] = IndexOf(row_[r]);
-        at = std::min(at, index[r]);
+    while (mask_ == 0) {
+        if (block_ + 1 >= blocks_) {
+            block_ = blocks_;
+            return count_;
+        }
+        mask_ = BlockMask(++block_);
     }
-    if (at >= count_) return count_;
-    // Each row at this index passes over it.
-    for (std::size_t r = 0; r < rows_; ++r) {
-        if (index[r] != at) continue;
-        Cursor& c = row_[r];
-        const std::size_t passed = (static_cast<std::size_t>(at) + 1) * c.Width - c.WordBit;
-        c.Bits = passed >= 64 ? 0 : c.Bits & (~std::uint64_t{0} << passed);
-        Settle(c);
-    }
+    const int at = block_ * 64 + std::countr_zero(mask_);
+    mask_ &= mask_ - 1;
     return at;
 }
 

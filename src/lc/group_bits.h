@@ -91,9 +91,9 @@ inline int NextNonZero(const void* Fields, int Count, int Width, int From) {
 }
 
 // Walks, in ascending order, the indexes at which any of up to three rows of
-// Count fields holds a non-zero field. Each row's next index is searched
-// only once it has been passed, so a walk costs the words of the rows and
-// the indexes visited.
+// Count fields holds a non-zero field. The rows are read 64 indexes at a
+// time into one mask of the indexes that hold something, so a walk costs
+// the words of the rows and a bit test per index visited.
 class NonZeroWalk {
   public:
     struct Row {
@@ -105,23 +105,16 @@ class NonZeroWalk {
     int Next();
 
   private:
-    // A row's place: the word of 64 bits at WordBit, with the bits of the
-    // fields already passed cleared.
-    struct Cursor {
-        const std::uint8_t* Bytes;
-        std::size_t Size;   // bytes of the row
-        std::size_t EndBit; // bits of its Count fields
-        int Width;
-        std::size_t WordBit;
-        std::uint64_t Bits;
-    };
-    static void Settle(Cursor& C);
-    int IndexOf(const Cursor& C) const;
+    // Bit k set when index 64 * Block + k holds something in some row.
+    std::uint64_t BlockMask(int Block) const;
 
     static constexpr std::size_t kMaxRows = 3;
     int count_;
+    int blocks_;
     std::size_t rows_ = 0;
-    Cursor row_[kMaxRows] = {};
+    Row row_[kMaxRows] = {};
+    int block_ = 0;
+    std::uint64_t mask_ = 0; // the indexes of block_ not visited yet
 };
 
 // The first index at or after From that holds a level, a recorded mark or a

@@ -117,6 +117,9 @@ TEST(GroupBits, NonZeroWalkVisitsWhereAnyRowHoldsAField) {
                 for (int i = 0; i < count; ++i)
                     if (static_cast<int>(rng() % 1000) < perMille)
                         SetBit(bytes.data(), i * width + static_cast<int>(rng() % width));
+                // A bit past the last field, in its last byte, is no field.
+                if (count * width % 8 != 0)
+                    SetBit(bytes.data(), static_cast<int>(bytes.size()) * 8 - 1);
                 rows.push_back(std::move(bytes));
                 walkRows.push_back({nullptr, width});
             }
