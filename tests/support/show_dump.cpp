@@ -18,7 +18,7 @@ std::string Text(const char* s, std::size_t n) {
 std::string Chans(T_Chans* chans) {
     std::string out;
     RewindChans(chans);
-    T_ChanRec r;
+    T_ChanRec r{};
     while (GetNextChanRec(chans, &r))
         out += StrPrintf("    chan %u.%u level=%u flags=0x%02X\n", r.Num / 256, r.Num % 256,
                          r.Level, r.Flags);

@@ -63,7 +63,7 @@ std::string AttributeItem(const T_ChanRec& r, char separator) {
 // Calls f for every in-use entry of the list, in key order.
 template <typename F> void ForEachChan(T_Chans* pChans, F f) {
     RewindChans(pChans);
-    T_ChanRec r;
+    T_ChanRec r{};
     while (GetNextChanRec(pChans, &r)) f(r);
 }
 

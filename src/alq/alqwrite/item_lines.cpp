@@ -37,7 +37,7 @@ bool FxLevelGiven(uint16_t level) {
 bool HasIntensity(T_Chans* pChans, bool blocked) {
     if (pChans == nullptr) return false;
     RewindChans(pChans);
-    T_ChanRec r;
+    T_ChanRec r{};
     while (GetNextChanRec(pChans, &r))
         if (r.Num % 256 == 1 && !(r.Flags & CHAN_PRESET) &&
             ((r.Flags & CHAN_BLOCKED) != 0) == blocked)

@@ -136,19 +136,9 @@ uint16_t RewindChans(T_Chans* pChans) {
     return pChans->uCntUsed;
 }
 
-bool GetNextChanRec(T_Chans* pChans, T_ChanRec* pRec) {
-    if (pChans == nullptr) {
-        SH_ASSERT_FAILED();
-        return false;
-    }
-    if (pChans->uCntLeft == 0 || pChans->uCurrent >= pChans->uCntUsed) return false;
-    const uint16_t place = pChans->pUsed[pChans->uCurrent];
-    pRec->Num = pChans->pNums[place];
-    pRec->Level = pChans->pLvls[place];
-    pRec->Flags = pChans->pFlgs[place];
-    --pChans->uCntLeft;
-    ++pChans->uCurrent;
-    return true;
+bool ChanListMissing() {
+    SH_ASSERT_FAILED();
+    return false;
 }
 
 bool RegisterChanKey(T_Chans* pChans, uint32_t Num) {

@@ -67,10 +67,23 @@ void FreeChans(T_Chans** ppChans);
 // Sets the level and flags (| CHAN_USED) of key Num; false for a key outside
 // channels 1..9999 or when the list is full. Resets any walk.
 bool SetChan(T_Chans* pChans, uint32_t Num, uint16_t Level, uint8_t Flags);
+// Reports a call without a list (an assertion); false.
+bool ChanListMissing();
 // Starts a walk; returns the number of keys in use.
 uint16_t RewindChans(T_Chans* pChans);
-// The next in-use entry in ascending key order; false at the end.
-bool GetNextChanRec(T_Chans* pChans, T_ChanRec* pRec);
+// The next in-use entry in ascending key order; false at the end. Inline:
+// every writer calls it for every level.
+inline bool GetNextChanRec(T_Chans* pChans, T_ChanRec* pRec) {
+    if (pChans == nullptr) return ChanListMissing();
+    if (pChans->uCntLeft == 0 || pChans->uCurrent >= pChans->uCntUsed) return false;
+    const uint16_t place = pChans->pUsed[pChans->uCurrent];
+    pRec->Num = pChans->pNums[place];
+    pRec->Level = pChans->pLvls[place];
+    pRec->Flags = pChans->pFlgs[place];
+    --pChans->uCntLeft;
+    ++pChans->uCurrent;
+    return true;
+}
 
 // Registers a channel key in the list without marking it in use, so the
 // open item keeps exactly its own levels while the key still reaches every
