@@ -40,7 +40,6 @@ constexpr std::uint32_t kLastEffect = 600;
 constexpr std::uint32_t kLastStep = 99; // step handle: effect x 100 + step
 constexpr std::uint32_t kLastProfile = 200;
 
-constexpr std::uint16_t kCueTextCtrl = 0x8000;
 constexpr std::uint16_t kSubTextCtrl = 0x8000;
 constexpr std::uint16_t kFxTextCtrl = 0x8000;
 constexpr std::uint16_t kSubLevelsCtrl = 0x2000;
