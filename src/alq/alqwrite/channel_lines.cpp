@@ -1,14 +1,12 @@
 #include "alq/alqwrite/channel_lines.h"
 
 #include "alq/core/number_text.h"
-#include "alq/core/str_printf.h"
 #include "alq/core/utilities.h"
 #include "alq/store/level_tracking.h"
 
 using quillary::Align;
 using quillary::AlqLineBuilder;
 using quillary::AlqTextOut;
-using quillary::StrPrintf;
 
 namespace {
 
@@ -138,10 +136,19 @@ void OutCtrlChanIntensities(AlqTextOut& out, T_Chans* pChans, bool* pbAttrPresen
     unsigned pc = 0;
     auto endRun = [&] {
         if (!inRun) return;
-        std::string text = first != last ? StrPrintf("  $$Control %3lu>%-3lu", first, last)
-                                         : StrPrintf("  $$Control %3lu", first);
-        if (pc != 100) text += StrPrintf("=%3u", pc);
-        out.Put(text + "\n");
+        // "  $$Control   1>12 =50": first channel, last channel, percentage.
+        std::string text = "  $$Control ";
+        quillary::AppendNumber(text, first, 3);
+        if (first != last) {
+            text += '>';
+            quillary::AppendNumber(text, last, 3, Align::Left);
+        }
+        if (pc != 100) {
+            text += '=';
+            quillary::AppendNumber(text, pc, 3);
+        }
+        text += '\n';
+        out.Put(text);
         inRun = false;
     };
     ForEachChan(pChans, [&](const T_ChanRec& r) {

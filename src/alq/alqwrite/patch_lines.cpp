@@ -2,9 +2,11 @@
 
 #include "alq/core/diagnostics.h"
 #include "alq/core/engine_globals.h"
+#include "alq/core/number_text.h"
 #include "alq/core/str_printf.h"
 #include "alq/core/utilities.h"
 
+using quillary::Align;
 using quillary::AlqLineBuilder;
 using quillary::AlqTextOut;
 using quillary::StrPrintf;
@@ -20,6 +22,22 @@ int FoldedDimmer(const T_Dimmer* d) {
     return ((static_cast<int>(d->uDimNum) - 1) % 8192) + 1;
 }
 
+// " 12<<  7=100" (an attribute " 12.03<<  7=100"): a channel fed by a
+// dimmer at a level.
+std::string PatchItem(unsigned long channel, unsigned long attribute, const T_Dimmer* d) {
+    std::string item(1, ' ');
+    quillary::AppendNumber(item, channel, 4);
+    if (attribute > 1) {
+        item += '.';
+        quillary::AppendNumber(item, attribute, 2, Align::Right, 2);
+    }
+    item += "<<";
+    quillary::AppendNumber(item, static_cast<unsigned long>(FoldedDimmer(d)), 3);
+    item += '=';
+    quillary::AppendNumber(item, d->Level, 3, Align::Left);
+    return item;
+}
+
 } // namespace
 
 void OutDimmers(AlqTextOut& out, const T_Dimmer* pDimmer, uint16_t uPage) {
@@ -29,12 +47,7 @@ void OutDimmers(AlqTextOut& out, const T_Dimmer* pDimmer, uint16_t uPage) {
     for (const T_Dimmer* d = pDimmer; d != nullptr; d = d->pNext) {
         if (Multiplexed(d)) continue;
         unsigned long c = d->ChanNum / 256, a = d->ChanNum % 256;
-        if (a > 1)
-            line.Add(attr, StrPrintf(" %4lu.%2.2lu<<%3u=%-3d", c, a,
-                                     static_cast<unsigned>(FoldedDimmer(d)), d->Level));
-        else
-            line.Add(plain, StrPrintf(" %4lu<<%3u=%-3d", c, static_cast<unsigned>(FoldedDimmer(d)),
-                                      d->Level));
+        line.Add(a > 1 ? attr : plain, PatchItem(c, a, d));
     }
 }
 

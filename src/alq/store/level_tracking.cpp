@@ -2,85 +2,74 @@
 
 #include "alq/core/diagnostics.h"
 #include "alq/store/chan_key_table.h"
-#include "alq/store/sorted_place.h"
 
-#include <algorithm>
-
-CHAN_LEVEL_DATA ChanLevelData;
+#include <map>
 
 namespace {
 
-using PlaceTable = quillary::ChanKeyTable<uint16_t>;
-
-// The place + 1 of each channel key in the table, 0 for a key not in it,
-// so that a known key is found at once. Keys beyond channel 9999 have no
-// entry and are searched for.
-PlaceTable Places;
-
-// The place after the key added last: new keys mostly come in ascending
-// order, so the search for a new key's place starts there.
-std::size_t Hint = 0;
-
-// Where the key sits or would sit in the sorted table.
-CHAN_LEVEL_STORE_ENTRY* FindPlace(uint32_t Number) {
-    CHAN_LEVEL_STORE_ENTRY* first = ChanLevelData.ChanLevelStore;
-    const auto count = static_cast<std::size_t>(ChanLevelData.NoEntries);
-    return first +
-           quillary::SortedPlace(first, count, Number, Hint,
-                                 [](const CHAN_LEVEL_STORE_ENTRY& entry) { return entry.Number; });
-}
+// Per key of channels 0..9999: 0 while not seen, else kSeen | last level.
+// Writers look a key up for every level they write, so it is found at once.
+constexpr uint16_t kSeen = 0x100;
+quillary::ChanKeyTable<uint16_t> Levels;
+// Keys of higher channels, which the table does not cover.
+std::map<uint32_t, uint8_t> Beyond;
+// The keys held, in the order met, for clearing.
+uint32_t Keys[CHAN_LEVEL_STORE_SIZE];
+int KeyCount = 0;
 
 // Remembers Level for the key; returns the level seen before (0 for a new key)
-// and whether the key was known. A new key is inserted at its sorted place,
-// which leaves the table exactly as appending and re-sorting would; when the
-// table is full it is not added.
+// and whether the key was known and whether it is held now (a new key is not
+// added when the table is full).
 struct Previous {
     bool bKnown;
     bool bAdded;
     uint8_t Level;
 };
 
-Previous Remember(CHAN_LEVEL_STORE_ENTRY& entry, uint8_t Level) {
-    const uint8_t before = entry.LevelPc;
-    entry.LevelPc = Level;
-    return {true, true, before};
+bool Full() {
+    if (KeyCount < CHAN_LEVEL_STORE_SIZE) return false;
+    SH_ASSERT_FAILED();
+    return true;
 }
 
 Previous Track(uint32_t Number, uint8_t Level) {
-    CHAN_LEVEL_STORE_ENTRY* const first = ChanLevelData.ChanLevelStore;
-    const bool indexed = PlaceTable::Covers(Number);
-    if (indexed) {
-        if (const uint16_t known = Places.Get(Number); known != 0)
-            return Remember(first[known - 1], Level);
+    if (quillary::ChanKeyTable<uint16_t>::Covers(Number)) {
+        uint16_t* slot = Levels.At(Number);
+        if (slot == nullptr) {
+            SH_ASSERT_FAILED();
+            return {false, false, 0};
+        }
+        if (*slot != 0) {
+            const auto before = static_cast<uint8_t>(*slot);
+            *slot = kSeen | Level;
+            return {true, true, before};
+        }
+        if (Full()) return {false, false, 0};
+        *slot = kSeen | Level;
+    } else {
+        if (const auto known = Beyond.find(Number); known != Beyond.end()) {
+            const uint8_t before = known->second;
+            known->second = Level;
+            return {true, true, before};
+        }
+        if (Full()) return {false, false, 0};
+        Beyond.emplace(Number, Level);
     }
-    CHAN_LEVEL_STORE_ENTRY* place = FindPlace(Number);
-    CHAN_LEVEL_STORE_ENTRY* end = first + ChanLevelData.NoEntries;
-    if (place != end && place->Number == Number) return Remember(*place, Level);
-    uint16_t* slot = indexed ? Places.At(Number) : nullptr;
-    if (ChanLevelData.NoEntries >= CHAN_LEVEL_STORE_SIZE || (indexed && slot == nullptr)) {
-        SH_ASSERT_FAILED();
-        return {false, false, 0};
-    }
-    std::copy_backward(place, end, end + 1);
-    *place = {Number, Level};
-    ++ChanLevelData.NoEntries;
-    // The keys after the new one moved up by one place.
-    for (CHAN_LEVEL_STORE_ENTRY* moved = place + 1; moved <= end; ++moved)
-        if (PlaceTable::Covers(moved->Number)) ++*Places.At(moved->Number);
-    Hint = static_cast<std::size_t>(place - first) + 1;
-    if (slot != nullptr) *slot = static_cast<uint16_t>(Hint);
+    Keys[KeyCount++] = Number;
     return {false, true, 0};
 }
 
 } // namespace
 
 void ClearChanLevelStore() {
-    for (int i = 0; i < ChanLevelData.NoEntries; ++i) {
-        const uint32_t number = ChanLevelData.ChanLevelStore[i].Number;
-        if (PlaceTable::Covers(number)) *Places.At(number) = 0;
-    }
-    ChanLevelData.NoEntries = 0;
-    Hint = 0;
+    for (int i = 0; i < KeyCount; ++i)
+        if (quillary::ChanKeyTable<uint16_t>::Covers(Keys[i])) *Levels.At(Keys[i]) = 0;
+    Beyond.clear();
+    KeyCount = 0;
+}
+
+int TrackedKeyCount() {
+    return KeyCount;
 }
 
 char GetSeparator(uint32_t Number, uint16_t Level) {

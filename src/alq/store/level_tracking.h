@@ -6,19 +6,8 @@
 
 #include <cstdint>
 
+// Distinct keys the table holds between two clearings.
 constexpr int CHAN_LEVEL_STORE_SIZE = 4000;
-
-struct CHAN_LEVEL_STORE_ENTRY {
-    uint32_t Number; // channel key
-    uint8_t LevelPc; // last level
-};
-
-struct CHAN_LEVEL_DATA {
-    int NoEntries; // entries in use, ascending by Number
-    CHAN_LEVEL_STORE_ENTRY ChanLevelStore[CHAN_LEVEL_STORE_SIZE];
-};
-
-extern CHAN_LEVEL_DATA ChanLevelData;
 
 void ClearChanLevelStore();
 // ' ' unchanged, '/' higher, '>' lower than the level last seen for the key;
@@ -28,3 +17,5 @@ char GetSeparator(uint32_t Number, uint16_t Level);
 // 1 when Level equals the level last seen (0 for a new key), 0 when it
 // differs, -1 when the key is new and the table is full (not added).
 int SameAsPrevious(uint32_t Number, uint16_t Level);
+// Distinct keys held since the last clearing.
+int TrackedKeyCount();
