@@ -254,19 +254,25 @@ uint16_t HexVal(const char* ss) {
 
 namespace {
 
-// The next field of the record in place, with its type (E_typeNull and
-// null when there is none or it is a comment); a field with a character
-// above 127 is reported and taken as a string.
-const char* ScanField(T_Control* pControl, char* sBuf, uint16_t uBufSize, T_Type* pType) {
-    *pType = E_typeNull;
-    char* field = TakeField(pControl, sBuf, uBufSize, sDelimiters);
-    if (field == nullptr || pControl->etypeData == E_typeCmt) return nullptr;
+// A field just taken and typed by TakeField, null for a comment; a field
+// with a character above 127 is reported and taken as a string.
+const char* TypedField(T_Control* pControl, const char* field, T_Type* pType) {
+    if (pControl->etypeData == E_typeCmt) return nullptr;
     if (pControl->etypeData == E_typeBad) {
         quillary::AlqReport(pControl, ErrHIGH_BIT, field);
         pControl->etypeData = E_typeStr;
     }
     *pType = pControl->etypeData;
     return field;
+}
+
+// The next field of the record in place, with its type (E_typeNull and
+// null when there is none or it is a comment); a field with a character
+// above 127 is reported and taken as a string.
+const char* ScanField(T_Control* pControl, char* sBuf, uint16_t uBufSize, T_Type* pType) {
+    *pType = E_typeNull;
+    char* field = TakeField(pControl, sBuf, uBufSize, sDelimiters);
+    return field != nullptr ? TypedField(pControl, field, pType) : nullptr;
 }
 
 } // namespace
@@ -278,12 +284,33 @@ T_Type GetFldStr(T_Control* pControl, char* sBuf, uint16_t uBufSize) {
     return type;
 }
 
+namespace {
+
+// A field of decimal digits only (most fields of a level line): its value,
+// held at 0xFFFF, in the same pass that tells its type.
+bool PlainNumber(const char* field, uint16_t* puVal) {
+    uint32_t v = 0;
+    const char* p = field;
+    for (; *p >= '0' && *p <= '9'; ++p) v = std::min<uint32_t>(v * 10 + (*p - '0'), 0x10000);
+    if (p == field || *p != '\0') return false;
+    *puVal = Clamp16(v);
+    return true;
+}
+
+} // namespace
+
 T_Type GetFldVal(T_Control* pControl, uint16_t* puVal) {
-    // Read in the record itself: a number is held at its ceiling and a hex
-    // value takes four digits, so a copy cut to the field buffer would read
-    // the same.
-    T_Type type;
-    const char* field = ScanField(pControl, nullptr, 0, &type);
+    pControl->etypeData = E_typeNull;
+    char* field = NextToken(sDelimiters);
+    if (field == nullptr) return E_typeNull;
+    pControl->pLastStr = field;
+    if (PlainNumber(field, puVal)) return pControl->etypeData = E_typeNum;
+    // Any other field is typed and read in the record itself: a number is
+    // held at its ceiling and a hex value takes four digits, so a copy cut
+    // to the field buffer would read the same.
+    pControl->etypeData = WhatType(field);
+    T_Type type = E_typeNull;
+    if (TypedField(pControl, field, &type) == nullptr) return type;
     switch (type) {
     case E_typeNum:
         *puVal = Clamp16(quillary::DecimalValue(field));

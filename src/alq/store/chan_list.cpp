@@ -4,6 +4,7 @@
 #include "alq/store/sorted_place.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -76,6 +77,20 @@ void MarkUsed(T_Chans* pChans, uint16_t place) {
     pChans->pUsed[pChans->uCntUsed++] = place;
 }
 
+// Puts the count distinct places in ascending order: each marks its bit in
+// a map of every place the list can hold, and the map is read back in
+// order, which costs a word per 64 places held instead of a sort.
+void SortPlaces(uint16_t* places, uint16_t count, uint16_t held) {
+    uint64_t marks[CHANS_CAPACITY_LIMIT / 64];
+    const unsigned words = (held + 63u) / 64u;
+    std::fill_n(marks, words, 0);
+    for (uint16_t i = 0; i < count; ++i) marks[places[i] / 64] |= uint64_t{1} << (places[i] % 64);
+    uint16_t* out = places;
+    for (unsigned word = 0; word < words; ++word)
+        for (uint64_t bits = marks[word]; bits != 0; bits &= bits - 1)
+            *out++ = static_cast<uint16_t>(word * 64 + std::countr_zero(bits));
+}
+
 } // namespace
 
 bool SetChan(T_Chans* pChans, uint32_t Num, uint16_t Level, uint8_t Flags) {
@@ -128,7 +143,7 @@ uint16_t RewindChans(T_Chans* pChans) {
         return 0;
     }
     if (!pChans->bUsedSorted) {
-        std::sort(pChans->pUsed, pChans->pUsed + pChans->uCntUsed);
+        SortPlaces(pChans->pUsed, pChans->uCntUsed, pChans->uCntChans);
         pChans->bUsedSorted = true;
     }
     pChans->uCurrent = 0;
