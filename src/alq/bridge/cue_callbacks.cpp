@@ -23,17 +23,44 @@ std::uint32_t CueTime(std::uint32_t Time) {
     return t == LC_TIME_NOT_GIVEN ? TIME_NONE : t;
 }
 
+// The cue part stored last, while neither the store nor the level list has
+// been touched since. A part's records (timing, levels, command, text) come
+// one after the other, and each starts from this copy instead of reading the
+// part back: the copy and the list hold exactly what the store would return.
+struct StoredPart {
+    bool bValid = false;
+    std::uint32_t hCue = 0;
+    std::uint16_t hPart = 0;
+    const T_Chans* pChans = nullptr;
+    std::uint32_t uChansChanges = 0;
+    std::uint64_t ulStoreTouches = 0;
+    T_Cue cue{};
+
+    bool Holds(std::uint32_t Cue, std::uint16_t Part, const T_Chans* Chans) const {
+        return bValid && hCue == Cue && hPart == Part && Chans != nullptr && pChans == Chans &&
+               uChansChanges == Chans->uChanges && ulStoreTouches == StoreTouches();
+    }
+};
+StoredPart LastPart;
+
 // Fetches cue part hPart of cue hCue (its default when new), lets Apply
 // change it and stores it again. Apply returns RC_OK or a failure.
 template <class Fn> std::uint16_t UpdateCuePart(std::uint32_t hCue, std::uint16_t hPart, Fn Apply) {
     T_Control* ctl = Control();
     if (ctl == nullptr || !Fits16(hCue)) return BRIDGE_FAILED();
     T_Cue cue{};
-    cue.uPart = hPart;
-    if (GetCueStore(kCuePage, hCue, &cue, ctl->pChans) != RC_OK) return BRIDGE_FAILED();
-    cue.uPart = hPart;
+    if (LastPart.Holds(hCue, hPart, ctl->pChans)) {
+        cue = LastPart.cue;
+    } else {
+        cue.uPart = hPart;
+        if (GetCueStore(kCuePage, hCue, &cue, ctl->pChans) != RC_OK) return BRIDGE_FAILED();
+        cue.uPart = hPart;
+    }
+    LastPart.bValid = false;
     if (Apply(cue) != RC_OK) return BRIDGE_FAILED();
     if (StoreCue(&cue, ctl) != RC_OK) return BRIDGE_FAILED();
+    if (ctl->pChans != nullptr)
+        LastPart = {true, hCue, hPart, ctl->pChans, ctl->pChans->uChanges, StoreTouches(), cue};
     return 0;
 }
 

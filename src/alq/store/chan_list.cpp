@@ -45,6 +45,7 @@ void ClearChans(T_Chans* pChans) {
         pChans->pLvls[pChans->pUsed[i]] = 0;
         pChans->pFlgs[pChans->pUsed[i]] = 0;
     }
+    ++pChans->uChanges;
     pChans->uCntUsed = 0;
     pChans->bUsedSorted = true;
     pChans->uCurrent = 0;
@@ -98,6 +99,7 @@ bool SetChan(T_Chans* pChans, uint32_t Num, uint16_t Level, uint8_t Flags) {
         SH_ASSERT_FAILED();
         return false;
     }
+    ++pChans->uChanges;
     pChans->uCurrent = 0;
     pChans->uCntLeft = 0;
     if (Num < CHAN_KEY_MIN || Num / 256 > CHAN_NUMBER_MAX) return false;

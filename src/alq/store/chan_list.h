@@ -54,7 +54,8 @@ struct T_Chans {
     bool bUsedSorted;                          // pUsed is ascending
     uint16_t uCurrent;                         // walk position in pUsed
     uint16_t uCntLeft;                         // in-use keys the walk has not returned yet
-    uint16_t uHint; // the place after the key added last, where the next search starts
+    uint16_t uHint;    // the place after the key added last, where the next search starts
+    uint32_t uChanges; // SetChan and ClearChans calls so far: tells a caller the list changed
 };
 
 // A new empty list of capacity uMax (< CHANS_CAPACITY_LIMIT), or null when

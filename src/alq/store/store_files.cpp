@@ -17,6 +17,8 @@ namespace {
 
 using quillary::TheStore;
 
+uint64_t ulTouches = 0; // see StoreTouches
+
 // An index entry holds 32-bit offsets and the header a 16-bit entry count:
 // a file grows no further than these can describe.
 constexpr uint64_t kMaxFileOffset = 0xFFFFFFFF;
@@ -131,8 +133,13 @@ const std::string& StoreDirectory() {
 }
 } // namespace quillary
 
+uint64_t StoreTouches() {
+    return ulTouches;
+}
+
 T_RC StoAccess(T_StoFile** ppSF, T_StoMode eAccess, T_Item eItem, uint16_t uPage) {
     quillary::Store& store = TheStore();
+    ++ulTouches;
     *ppSF = nullptr;
     const auto found = store.files.find({eItem, uPage});
     T_StoFile* file = found != store.files.end() ? found->second.get() : nullptr;
@@ -259,6 +266,7 @@ T_RC StoRewind(T_Item eItem, uint16_t uPage) {
 }
 
 T_RC StoClear(T_Item eItem, uint16_t uPage) {
+    ++ulTouches;
     auto& files = TheStore().files;
     for (auto it = files.begin(); it != files.end();) {
         T_StoFile& file = *it->second;

@@ -118,6 +118,11 @@ struct T_StoFile {
 // Records stored (distinct keys), for the writers' progress totals.
 extern uint32_t ulStoreCount;
 
+// Operations on the store so far (every access to a file and every
+// clearing): a caller that keeps a copy of a record it stored can tell that
+// nothing has touched the store since.
+uint64_t StoreTouches();
+
 // Stores the record pData (its kind in its eItem) under key ulNumber in the
 // file of kind eItem and page uPage, with channel list pChans (null: none).
 // RC_DUPLICATE: the key existed and now holds this record.

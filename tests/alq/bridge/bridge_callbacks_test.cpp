@@ -173,6 +173,35 @@ TEST_F(BridgeTest, TwoPartsOfOneCueKeepTheirOwnTimingAndLevels) {
     EXPECT_EQ(LevelsOf(ControlBlock.pChans), (LevelMap{{Ch(20), {20, 0x03}}}));
 }
 
+// Each record of a part starts from the part as stored, also when the level
+// list or the store was changed between two records of the same part.
+TEST_F(BridgeTest, RecordsOfAPartBuildOnWhatIsStored) {
+    LC_CUE timing = CueRec(12, 1);
+    timing.IntUpTime = 100;
+    LC_GROUP_NORM levels = Group(12 * 256 + 1, {{0, 10}});
+    ASSERT_EQ(lcCuePut(1, 12, 1, 16, &timing, &levels, nullptr, nullptr), 0);
+    // The list now holds other levels than the part's.
+    ClearChans(ControlBlock.pChans);
+    ASSERT_TRUE(SetChan(ControlBlock.pChans, Ch(99), 5, CHAN_INTENSITY));
+    LC_CMTSTR text = Text(12 * 256 + 1, "after the list changed");
+    ASSERT_EQ(lcCuePut(1, 12, 1, 16, nullptr, nullptr, nullptr, &text), 0);
+    T_Cue part = CueAt(12);
+    EXPECT_EQ(V(part.timeUp), 5u);
+    EXPECT_EQ(std::string(part.sText), "after the list changed");
+    EXPECT_EQ(LevelsOf(ControlBlock.pChans), (LevelMap{{Ch(10), {10, 0x03}}}));
+
+    // The store forgets the cue list: the next record starts a new part.
+    LC_CUE other = CueRec(13, 1);
+    other.IntUpTime = 100;
+    ASSERT_EQ(lcCuePut(1, 13, 1, 16, &other, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(StoClear(E_itemCue, 1), RC_OK);
+    text = Text(13 * 256 + 1, "after the store changed");
+    ASSERT_EQ(lcCuePut(1, 13, 1, 16, nullptr, nullptr, nullptr, &text), 0);
+    part = CueAt(13);
+    EXPECT_EQ(V(part.timeUp), DefCue.timeUp);
+    EXPECT_EQ(std::string(part.sText), "after the store changed");
+}
+
 TEST_F(BridgeTest, TrackedAndRecordedChannelsOfCueParts) {
     // Cue 1: channel 10 recorded at 100, channel 20 carried at 50.
     LC_GROUP_NORM first = Group(1 * 256 + 1, {{0, 100}, {1, 50, false}, {2, 0, false}});
