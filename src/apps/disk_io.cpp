@@ -36,11 +36,38 @@ void EmptyBuffer() {
     SdIo.eusDiskBufSize = 0;
 }
 
+constexpr std::size_t kReadAhead = 1 << 16;
+
+void DropReadAhead() {
+    SdIo.ReadAhead.clear();
+    SdIo.ReadAheadAt = 0;
+}
+
+// The next bytes of a file being loaded, at most a buffer's worth: the count,
+// 0 at the end of the file, or -1 with errno set.
+ssize_t ReadLoaded(std::uint8_t* Dest) {
+    std::vector<std::uint8_t>& ahead = SdIo.ReadAhead;
+    if (SdIo.ReadAheadAt == ahead.size()) {
+        DropReadAhead();
+        ahead.resize(kReadAhead);
+        ssize_t n;
+        do n = ::read(SdIo.FHan, ahead.data(), ahead.size());
+        while (n < 0 && errno == EINTR);
+        ahead.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (n <= 0) return n;
+    }
+    const std::size_t n = std::min<std::size_t>(EUS_DISK_BUFFER, ahead.size() - SdIo.ReadAheadAt);
+    std::memcpy(Dest, ahead.data() + SdIo.ReadAheadAt, n);
+    SdIo.ReadAheadAt += n;
+    return static_cast<ssize_t>(n);
+}
+
 int CloseFile() {
     if (SdIo.FHan < 0) return EUS_ERR_FILE;
     const int rc = ::close(SdIo.FHan) == 0 ? EUS_OK : MapErrno(errno);
     SdIo.FHan = -1;
     EmptyBuffer();
+    DropReadAhead();
     return rc;
 }
 
@@ -51,6 +78,7 @@ int OpenFile(const char* FileName, int Flags, bool Saving) {
     SdIo.FHan = fd;
     SdIo.bSaving = Saving;
     EmptyBuffer();
+    DropReadAhead();
     return fd;
 }
 
@@ -124,8 +152,12 @@ int eusRdBuffer() {
     EmptyBuffer();
     if (SdIo.FHan < 0) return EUS_ERR_FILE;
     ssize_t n;
-    do n = ::read(SdIo.FHan, SdIo.eusDiskBuffer, EUS_DISK_BUFFER);
-    while (n < 0 && errno == EINTR);
+    if (!SdIo.bSaving) {
+        n = ReadLoaded(SdIo.eusDiskBuffer);
+    } else {
+        do n = ::read(SdIo.FHan, SdIo.eusDiskBuffer, EUS_DISK_BUFFER);
+        while (n < 0 && errno == EINTR);
+    }
     if (n < 0) return MapErrno(errno);
     if (n == 0) return 1;
     SdIo.eusDiskBufSize = static_cast<std::int16_t>(n);
@@ -161,6 +193,7 @@ int eusDiskFileDataSeek(std::uint32_t Offset) {
     if (Offset > static_cast<std::uint64_t>(st.st_size)) return EUS_ERR_SEEK_PAST_END;
     if (::lseek(SdIo.FHan, static_cast<off_t>(Offset), SEEK_SET) < 0) return MapErrno(errno);
     EmptyBuffer();
+    DropReadAhead();
     return EUS_OK;
 }
 

@@ -7,7 +7,9 @@
 
 #include "apps/eus_result.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 inline constexpr int EUS_DISK_BUFFER = 1024;
 
@@ -17,6 +19,10 @@ struct _SDIO_DT {
     std::uint16_t eusDiskCount = 0;  // bytes used (writing) or consumed (reading)
     std::int16_t eusDiskBufSize = 0; // bytes held when reading
     bool bSaving = false;            // opened by eusOpenSaveFile
+    // A file being loaded is read 64 KB at a time; each buffer is filled
+    // from here with the bytes one read of the file would have given it.
+    std::vector<std::uint8_t> ReadAhead;
+    std::size_t ReadAheadAt = 0; // bytes of ReadAhead handed out
 
     _SDIO_DT() = default;
     _SDIO_DT(const _SDIO_DT&) = delete;

@@ -50,6 +50,32 @@ TEST(DiskIo, BlocksAcrossBufferBoundariesReadBackWithTheSameCrc) {
     EXPECT_EQ(eusDiskFileLoadClose(), EUS_OK);
 }
 
+// A file larger than what is read ahead at a time reads back whole in
+// pieces of any size, and a seek reads on from the new place.
+TEST(DiskIo, LargeFileReadsBackWholeAndSeeksAnywhere) {
+    TempDir dir;
+    const auto data = Pattern(200000);
+    const std::string path = dir.Write("large.ksf", data);
+
+    ASSERT_EQ(eusDiskFileOpenRead(path.c_str()), EUS_OK);
+    std::vector<std::uint8_t> back(data.size());
+    std::uint16_t crc = bdRstCrc();
+    for (std::size_t at = 0, piece = 1; at < data.size(); at += piece, piece = piece * 3 + 1) {
+        piece = std::min(piece, data.size() - at);
+        ASSERT_EQ(eusRdBlk(back.data() + at, &crc, static_cast<std::uint32_t>(piece)), EUS_OK);
+    }
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(crc, bdCalcCrc(data.data(), data.size(), bdRstCrc()));
+
+    for (std::uint32_t offset : {70000u, 5u, 65536u, 199990u}) {
+        ASSERT_EQ(eusDiskFileDataSeek(offset), EUS_OK);
+        std::uint8_t b[10];
+        ASSERT_EQ(eusRdBlk(b, &crc, sizeof b), EUS_OK) << offset;
+        EXPECT_TRUE(std::equal(b, b + sizeof b, data.begin() + offset)) << offset;
+    }
+    EXPECT_EQ(eusDiskFileLoadClose(), EUS_OK);
+}
+
 TEST(DiskIo, CountingModeOnlyGrowsTheSizeCounter) {
     TempDir dir;
     const std::string path = dir.Path("count.ksf");
