@@ -77,12 +77,15 @@ package: build
 
 # Times every conversion on generated shows (bench/run_bench.py) with a
 # release build; run it on an otherwise idle machine. Not part of the tests.
+# BENCH_BASELINE=path/to/another/quillary-cli times that build in turn with
+# this one on every conversion.
 bench:
 	$(call install_missing,$(BENCH_PACKAGES))
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target quillary-cli io_floor
 	python3 bench/run_bench.py $(BENCH_BUILD)/bin/quillary-cli $(BENCH_BUILD)/bin/io_floor \
-	  $(BENCH_BUILD)/work --repeats $(BENCH_REPEATS)
+	  $(BENCH_BUILD)/work --repeats $(BENCH_REPEATS) \
+	  $(if $(BENCH_BASELINE),--baseline $(BENCH_BASELINE))
 
 # Builds the fuzz targets with clang and runs each for FUZZ_SECONDS on its
 # seeds (fuzz/seeds/<target>); new inputs collect in $(FUZZ_BUILD)/corpus and

@@ -2,6 +2,7 @@
 """Times every conversion on generated shows and prints one table.
 
   run_bench.py CLI IO_FLOOR WORKDIR [--repeats N] [--scales S,2S,4S,L]
+               [--baseline OTHER_CLI]
 
 For each show (S, 2S, 4S and L, see gen_show.py) and each conversion, in one
 run: the median wall time of N conversions, the input's MB/s, the time above
@@ -12,6 +13,11 @@ growth from S to 4S (for L: its time per input byte over S's). Start-up is
 `quillary-cli -h`, beside `/bin/true` for what starting any program costs.
 Inputs are warm in the page cache; outputs go to WORKDIR, which must be on
 the file system to measure.
+
+With --baseline, another build of the program (the one before a change) is
+timed on every conversion too, in turn with CLI (A B A B ...), so that the
+two stay comparable while the machine's speed drifts; the table then also
+gives the baseline's seconds and the median of the ratios CLI / baseline.
 """
 import argparse
 import os
@@ -87,9 +93,26 @@ def syscalls(argv, before, workdir):
     return None
 
 
+def paired_runs(argv, other, repeats, before):
+    """Median walls of argv and of other, run in turn, and the median of
+    their ratios pair by pair."""
+    walls, others, ratios = [], [], []
+    for i in range(repeats + 1):  # the first pair warms the caches
+        before()
+        a = run_once(argv)
+        before()
+        b = run_once(other)
+        if i > 0:
+            walls.append(a)
+            others.append(b)
+            ratios.append(a / b)
+    return statistics.median(walls), statistics.median(others), statistics.median(ratios)
+
+
 class Bench:
-    def __init__(self, cli, floor, workdir, repeats):
+    def __init__(self, cli, floor, workdir, repeats, baseline=None):
         self.cli, self.floor, self.work, self.repeats = cli, floor, workdir, repeats
+        self.baseline = baseline
         self.rows = []
 
     def prepare(self, scale):
@@ -126,7 +149,12 @@ class Bench:
                 remove(p)
 
         argv = [self.cli, "-q", FORMATS[dst], inputs[src], out]
-        wall = median_run(argv, self.repeats, clean)
+        base_secs = ratio = None
+        if self.baseline:
+            other = [self.baseline] + argv[1:]
+            wall, base_secs, ratio = paired_runs(argv, other, self.repeats, clean)
+        else:
+            wall = median_run(argv, self.repeats, clean)
         peak = peak_kb(argv, clean)
         result = written if os.path.exists(written) else out
         out_bytes = size_of(result)
@@ -138,14 +166,17 @@ class Bench:
             "scale": scale, "conv": "%s->%s" % (src.upper(), dst.upper()), "secs": wall,
             "mbs": in_bytes / 1e6 / wall, "ratio": max(wall - startup, 0) / floor,
             "peak": peak / 1024, "calls": calls, "in": in_bytes,
+            "base": base_secs, "vs": ratio,
         })
 
     def table(self, startup, empty):
         print("start-up (quillary-cli -h): %.2f ms; any program (/bin/true): %.2f ms"
               % (startup * 1e3, empty * 1e3))
+        paired = self.baseline is not None
+        extra = " baseline seconds | / baseline |" if paired else ""
         print("| show | conversion | seconds | MB/s in | above start-up / floor | peak MB "
-              "| system calls | S->4S, L/S per byte |")
-        print("|---|---|---|---|---|---|---|---|")
+              "| system calls | S->4S, L/S per byte |" + extra)
+        print("|---|---|---|---|---|---|---|---|" + ("---|---|" if paired else ""))
         for r in self.rows:
             growth = ""
             base = next((x for x in self.rows if x["scale"] == "S" and x["conv"] == r["conv"]),
@@ -154,9 +185,10 @@ class Bench:
                 growth = "%.2f" % (r["secs"] / base["secs"])
             elif r["scale"] == "L" and base:
                 growth = "%.2f" % ((r["secs"] / r["in"]) / (base["secs"] / base["in"]))
-            print("| %s | %s | %.3f | %.1f | %.1f | %.1f | %s | %s |" % (
+            versus = " %.3f | %.2f |" % (r["base"], r["vs"]) if paired else ""
+            print("| %s | %s | %.3f | %.1f | %.1f | %.1f | %s | %s |%s" % (
                 r["scale"], r["conv"], r["secs"], r["mbs"], r["ratio"], r["peak"],
-                r["calls"] if r["calls"] is not None else "-", growth))
+                r["calls"] if r["calls"] is not None else "-", growth, versus))
 
 
 def main():
@@ -167,9 +199,10 @@ def main():
     ap.add_argument("workdir")
     ap.add_argument("--repeats", type=int, default=5)
     ap.add_argument("--scales", default="S,2S,4S,L")
+    ap.add_argument("--baseline", help="another build of quillary-cli, timed in turn")
     a = ap.parse_args()
     bench = Bench(os.path.abspath(a.cli), os.path.abspath(a.floor), os.path.abspath(a.workdir),
-                  a.repeats)
+                  a.repeats, os.path.abspath(a.baseline) if a.baseline else None)
     startup = median_run([bench.cli, "-h"], max(a.repeats, 11))
     # What starting any program costs on this machine, for comparison.
     empty = median_run(["/bin/true"], max(a.repeats, 11))
