@@ -8,6 +8,7 @@
 #include "alq/csv/csv_set.h"
 
 #include <string>
+#include <string_view>
 
 using quillary::CsvChannel;
 using quillary::CsvCueTime;
@@ -49,19 +50,24 @@ std::string SubKey(const T_Sub* pSub) {
 
 // Level rows: "<key>,<channel>,<level>[,<blocked>],<preset>".
 void OutLevels(FILE* fp, const char* InitRec, T_Chans* pChans, bool bBlocked) {
-    const std::string init(InitRec);
-    std::string row;
+    // Every row starts with the item's key; the columns of each level follow
+    // it in place of the last level's, and the row goes out with its CR LF
+    // in one write.
+    std::string row(InitRec);
+    row += ',';
+    const std::size_t keyed = row.size();
+    const std::string_view yes(yes_str), no(no_str);
     RewindChans(pChans);
     T_ChanRec rec{};
     while (GetNextChanRec(pChans, &rec)) {
-        row.assign(init);
-        row += ',';
+        row.resize(keyed);
         quillary::AppendCsvChannel(row, rec.Num, false);
         row += ',';
         quillary::AppendNumber(row, rec.Level, 0);
-        if (bBlocked) (row += ',') += CsvYesNo(rec.Flags & CHAN_BLOCKED);
-        (row += ',') += CsvYesNo(rec.Flags & CHAN_PRESET);
-        PutRow(fp, row);
+        if (bBlocked) (row += ',') += (rec.Flags & CHAN_BLOCKED) != 0 ? yes : no;
+        (row += ',') += (rec.Flags & CHAN_PRESET) != 0 ? yes : no;
+        row += "\r\n";
+        fwrite_unlocked(row.data(), 1, row.size(), fp);
     }
 }
 
