@@ -305,16 +305,13 @@ T_Type GetFldVal(T_Control* pControl, uint16_t* puVal) {
     if (field == nullptr) return E_typeNull;
     pControl->pLastStr = field;
     if (PlainNumber(field, puVal)) return pControl->etypeData = E_typeNum;
-    // Any other field is typed and read in the record itself: a number is
-    // held at its ceiling and a hex value takes four digits, so a copy cut
-    // to the field buffer would read the same.
+    // Any other field is no plain number (a field of digits only was taken
+    // above); it is typed and read in the record itself: a hex value takes
+    // four digits, so a copy cut to the field buffer would read the same.
     pControl->etypeData = WhatType(field);
     T_Type type = E_typeNull;
     if (TypedField(pControl, field, &type) == nullptr) return type;
     switch (type) {
-    case E_typeNum:
-        *puVal = Clamp16(quillary::DecimalValue(field));
-        break;
     case E_typeHex:
         *puVal = HexVal(field);
         break;
