@@ -22,7 +22,7 @@ bool AlqTextOut::Put(const std::string& text) {
     return ok;
 }
 
-void AlqLineBuilder::Add(const std::string& prefix, const std::string& item) {
+void AlqLineBuilder::Add(std::string_view prefix, std::string_view item) {
     if (failed_) return;
     if (!open_ || prefix != openPrefix_ || line_.size() + item.size() >= ALQ_LINE_LIMIT) {
         End();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace quillary {
 
@@ -37,8 +38,8 @@ class AlqLineBuilder {
     AlqLineBuilder(const AlqLineBuilder&) = delete;
     AlqLineBuilder& operator=(const AlqLineBuilder&) = delete;
 
-    void Add(const std::string& item) { Add(prefix_, item); }
-    void Add(const std::string& prefix, const std::string& item);
+    void Add(std::string_view item) { Add(prefix_, item); }
+    void Add(std::string_view prefix, std::string_view item);
     // Ends the open line, if any.
     void End();
 

@@ -37,24 +37,21 @@ char Separator(const T_ChanRec& r) {
 
 // " 12/50 ": a channel, its separator and its level or preset number. A
 // percentage stands left in three places, a preset number as three digits.
-std::string LevelItem(unsigned long channel, char separator, unsigned value, bool preset) {
-    std::string item(1, ' ');
-    quillary::AppendNumber(item, channel, 3);
-    item += separator;
+quillary::ItemText LevelItem(unsigned long channel, char separator, unsigned value, bool preset) {
+    quillary::ItemText item;
+    item.Char(' ').Number(channel, 3).Char(separator);
     if (preset)
-        quillary::AppendNumber(item, value, 3, Align::Right, 3);
+        item.Number(value, 3, Align::Right, 3);
     else
-        quillary::AppendNumber(item, value, 3, Align::Left);
+        item.Number(value, 3, Align::Left);
     return item;
 }
 
 // " 12.03" and the separator: an attribute's channel and attribute number.
-std::string AttributeItem(const T_ChanRec& r, char separator) {
-    std::string item(1, ' ');
-    quillary::AppendNumber(item, Channel(r), 3);
-    item += '.';
-    quillary::AppendNumber(item, Attribute(r), 2, Align::Right, 2);
-    item += separator;
+quillary::ItemText AttributeItem(const T_ChanRec& r, char separator) {
+    quillary::ItemText item;
+    item.Char(' ').Number(Channel(r), 3).Char('.').Number(Attribute(r), 2, Align::Right, 2);
+    item.Char(separator);
     return item;
 }
 
@@ -78,7 +75,8 @@ void OutNonBlkChanIntensities(AlqTextOut& out, T_Chans* pChans, bool* pbAttrPres
         } else {
             const bool preset = IsPreset(r);
             line.Add(
-                LevelItem(Channel(r), Separator(r), preset ? PresetNumber(r) : Percent(r), preset));
+                LevelItem(Channel(r), Separator(r), preset ? PresetNumber(r) : Percent(r), preset)
+                    .View());
         }
     });
 }
@@ -90,9 +88,9 @@ void OutBlockedChanIntensities(AlqTextOut& out, T_Chans* pChans) {
         if (Attribute(r) != 1 || !(r.Flags & CHAN_BLOCKED)) return;
         Separator(r); // keeps the tracking up to date; blocked levels show '='
         if (IsPreset(r))
-            line.Add(LevelItem(Channel(r), ' ', PresetNumber(r), true));
+            line.Add(LevelItem(Channel(r), ' ', PresetNumber(r), true).View());
         else
-            line.Add(LevelItem(Channel(r), '=', Percent(r), false));
+            line.Add(LevelItem(Channel(r), '=', Percent(r), false).View());
     });
 }
 
@@ -100,14 +98,12 @@ void OutChanAttributes(AlqTextOut& out, T_Chans* pChans) {
     AlqLineBuilder line(out, "$$Attr");
     ForEachChan(pChans, [&](const T_ChanRec& r) {
         if (Attribute(r) == 1) return;
-        std::string item = AttributeItem(r, Separator(r));
-        if (IsPreset(r)) {
-            quillary::AppendNumber(item, PresetNumber(r), 3, Align::Left, 3);
-        } else {
-            item += 'H';
-            quillary::AppendNumber(item, r.Level, 2, Align::Left, 1, quillary::Base::Hex);
-        }
-        line.Add(item);
+        quillary::ItemText item = AttributeItem(r, Separator(r));
+        if (IsPreset(r))
+            item.Number(PresetNumber(r), 3, Align::Left, 3);
+        else
+            item.Char('H').Number(r.Level, 2, Align::Left, 1, quillary::Base::Hex);
+        line.Add(item.View());
     });
 }
 
@@ -115,9 +111,7 @@ void OutChanPresets(AlqTextOut& out, T_Chans* pChans) {
     AlqLineBuilder line(out, "$$PrFocus");
     ForEachChan(pChans, [&](const T_ChanRec& r) {
         if (!IsPreset(r)) return;
-        std::string item = AttributeItem(r, '=');
-        quillary::AppendNumber(item, PresetNumber(r), 3, Align::Right, 3);
-        line.Add(item);
+        line.Add(AttributeItem(r, '=').Number(PresetNumber(r), 3, Align::Right, 3).View());
     });
 }
 

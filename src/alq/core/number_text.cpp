@@ -7,8 +7,11 @@
 
 namespace quillary {
 
-void AppendNumber(std::string& text, unsigned long v, unsigned width, Align align, unsigned digits,
-                  Base base) {
+char* PutNumber(char* out, unsigned long v, unsigned width, Align align, unsigned digits,
+                Base base) {
+    static_assert(kNumberRoom >= 20, "the widest unsigned long must fit");
+    width = std::min(width, kNumberRoom);
+    digits = std::min(digits, kNumberRoom);
     char number[24];
     const char* end = std::to_chars(number, number + sizeof number, v, static_cast<int>(base)).ptr;
     const auto n = static_cast<unsigned>(end - number);
@@ -17,18 +20,17 @@ void AppendNumber(std::string& text, unsigned long v, unsigned width, Align alig
             if (c >= 'a') c = static_cast<char>(c - 'a' + 'A');
     const unsigned zeros = digits > n ? digits - n : 0;
     const unsigned spaces = width > n + zeros ? width - n - zeros : 0;
-    if (zeros == 0 && spaces == 0) {
-        text.append(number, n);
-        return;
-    }
-    // The text grows once and is filled in place.
-    const std::size_t at = text.size();
-    text.resize(at + spaces + zeros + n);
-    char* p = text.data() + at;
-    if (align == Align::Right) p = std::fill_n(p, spaces, ' ');
-    p = std::fill_n(p, zeros, '0');
-    p = std::copy_n(number, n, p);
-    if (align == Align::Left) std::fill_n(p, spaces, ' ');
+    if (align == Align::Right) out = std::fill_n(out, spaces, ' ');
+    out = std::fill_n(out, zeros, '0');
+    out = std::copy_n(number, n, out);
+    if (align == Align::Left) out = std::fill_n(out, spaces, ' ');
+    return out;
+}
+
+void AppendNumber(std::string& text, unsigned long v, unsigned width, Align align, unsigned digits,
+                  Base base) {
+    char number[kNumberRoom];
+    text.append(number, PutNumber(number, v, width, align, digits, base));
 }
 
 } // namespace quillary

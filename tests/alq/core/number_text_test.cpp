@@ -34,4 +34,26 @@ TEST(NumberText, MatchesPrintf) {
                     }
 }
 
+// Widths and digit counts beyond the room a number has are taken as that
+// room, and an item stops growing at its own room instead of running over.
+TEST(NumberText, WidthsAndItemsStayInTheirRoom) {
+    std::string wide;
+    AppendNumber(wide, 7, 1000, Align::Right, 500);
+    EXPECT_EQ(wide, std::string(quillary::kNumberRoom - 1, '0') + "7");
+
+    quillary::ItemText item;
+    item.Char(' ').Number(12, 3).Char('/').Number(5, 3, Align::Left);
+    EXPECT_EQ(item.View(), "  12/5  ");
+    std::string longest(item.View());
+    for (int i = 0; i < 100; ++i) {
+        item.Number(4294967295UL, 30).Char('x');
+        ASSERT_LE(item.View().size(), 4 * quillary::kNumberRoom);
+        if (item.View().size() > longest.size()) longest = item.View();
+    }
+    // What fits is whole: every number written is there with its separator.
+    EXPECT_EQ(longest.substr(0, 8), "  12/5  ");
+    EXPECT_EQ(longest.substr(8, quillary::kNumberRoom + 1),
+              std::string(quillary::kNumberRoom - 10, ' ') + "4294967295x");
+}
+
 } // namespace
