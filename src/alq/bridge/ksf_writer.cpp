@@ -67,7 +67,8 @@ void FreeDimmerLists(T_Control* pControl) {
 
 // The channel patch: the conversion's channel list, position by position.
 bool PutChannels(T_Control* pControl) {
-    const T_Chans* chans = pControl->pChans;
+    T_Chans* chans = pControl->pChans;
+    OrderChanKeys(chans);
     gListChans = chans->uCntChans;
     gLostLevels = 0;
     if (euaPutChanList(chans->uCntChans, chans->pNums) != 0) return false;

@@ -1,13 +1,13 @@
 #include "alq/store/chan_list.h"
 
 #include "alq/core/diagnostics.h"
-#include "alq/store/sorted_place.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 static_assert(quillary::ChanKeyTable<uint16_t>::kChannels == CHAN_NUMBER_MAX + 1);
 
@@ -50,7 +50,6 @@ void ClearChans(T_Chans* pChans) {
     pChans->bUsedSorted = true;
     pChans->uCurrent = 0;
     pChans->uCntLeft = 0;
-    pChans->uHint = 0;
 }
 
 void FreeChans(T_Chans** ppChans) {
@@ -114,29 +113,72 @@ bool SetChan(T_Chans* pChans, uint32_t Num, uint16_t Level, uint8_t Flags) {
         return true;
     }
 
-    // A new key goes to its sorted place. New keys mostly come in ascending
-    // order too (a record read back, a line of text), so the search starts
-    // after the key added last.
-    uint32_t* keys = pChans->pNums;
-    const uint16_t held = pChans->uCntChans;
-    const auto place = static_cast<uint16_t>(
-        quillary::SortedPlace(keys, held, Num, pChans->uHint, [](uint32_t key) { return key; }));
-    if (place >= pChans->uMaxChan || held == pChans->uMaxChan) return false;
-    std::copy_backward(keys + place, keys + held, keys + held + 1);
-    std::copy_backward(pChans->pLvls + place, pChans->pLvls + held, pChans->pLvls + held + 1);
-    std::copy_backward(pChans->pFlgs + place, pChans->pFlgs + held, pChans->pFlgs + held + 1);
-    // The places after the new key moved up by one.
-    for (uint16_t i = 0; i < pChans->uCntUsed; ++i)
-        if (pChans->pUsed[i] >= place) ++pChans->pUsed[i];
-    for (uint16_t i = place + 1; i <= held; ++i) ++*pChans->pPlaces->At(keys[i]);
+    // A new key goes after the others; the next walk puts it in order.
+    const uint16_t place = pChans->uCntChans;
+    if (place == pChans->uMaxChan) return false;
     MarkUsed(pChans, place);
-    keys[place] = Num;
+    pChans->pNums[place] = Num;
     *known = place + 1;
     pChans->pLvls[place] = Level;
     pChans->pFlgs[place] = Flags | CHAN_USED;
-    pChans->uHint = place + 1;
     ++pChans->uCntChans;
     return true;
+}
+
+void OrderChanKeys(T_Chans* pChans) {
+    if (pChans == nullptr) {
+        SH_ASSERT_FAILED();
+        return;
+    }
+    const uint16_t ordered = pChans->uCntOrdered;
+    const uint16_t held = pChans->uCntChans;
+    if (ordered == held) return;
+    pChans->uCntOrdered = held;
+    uint32_t* keys = pChans->pNums;
+    uint16_t* lvls = pChans->pLvls;
+    uint8_t* flgs = pChans->pFlgs;
+    // Keys that came in ascending order after the ordered ones, the common
+    // case of a record read back or a show file's channel patch, are in
+    // their places already.
+    const bool inOrder = std::is_sorted(keys + ordered, keys + held) &&
+                         (ordered == 0 || keys[ordered - 1] < keys[ordered]);
+    if (inOrder) return;
+
+    // The new keys in key order, then merged with the ordered ones from
+    // the top down, so each entry moves once.
+    struct Entry {
+        uint32_t key;
+        uint16_t level;
+        uint8_t flags;
+    };
+    std::vector<Entry> added;
+    added.reserve(held - ordered);
+    for (uint16_t place = ordered; place < held; ++place)
+        added.push_back({keys[place], lvls[place], flgs[place]});
+    std::sort(added.begin(), added.end(),
+              [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    int from = ordered - 1;
+    for (int to = held - 1, next = static_cast<int>(added.size()) - 1; next >= 0; --to) {
+        if (from >= 0 && keys[from] > added[next].key) {
+            keys[to] = keys[from];
+            lvls[to] = lvls[from];
+            flgs[to] = flgs[from];
+            --from;
+        } else {
+            keys[to] = added[next].key;
+            lvls[to] = added[next].level;
+            flgs[to] = added[next].flags;
+            --next;
+        }
+    }
+    // Places up to `from` kept their keys; every later one is new, and so
+    // are the places in use, which are found again from the flags.
+    pChans->uCntUsed = 0;
+    for (uint16_t place = 0; place < held; ++place) {
+        if (place > from) *pChans->pPlaces->At(keys[place]) = place + 1;
+        if (flgs[place] != 0) pChans->pUsed[pChans->uCntUsed++] = place;
+    }
+    pChans->bUsedSorted = true;
 }
 
 uint16_t RewindChans(T_Chans* pChans) {
@@ -144,6 +186,7 @@ uint16_t RewindChans(T_Chans* pChans) {
         SH_ASSERT_FAILED();
         return 0;
     }
+    OrderChanKeys(pChans);
     if (!pChans->bUsedSorted) {
         SortPlaces(pChans->pUsed, pChans->uCntUsed, pChans->uCntChans);
         pChans->bUsedSorted = true;

@@ -1,15 +1,17 @@
 // Channel level lists: the levels of one item (cue part, group, submaster,
 // effect step) while it is collected or written.
 //
-// A list is a sorted array of channel keys (channel number * 256 + attribute,
+// A list is an array of channel keys (channel number * 256 + attribute,
 // attribute 1 the intensity) with a level and a flag byte per key, a table
 // that gives each key's place at once, and the list of places in use, so
 // that a walk or a clearing costs the levels of the item and not every key
-// met so far. Clearing
-// keeps the keys already seen and drops only their levels and in-use marks,
-// so the next item touching the same channels finds its places without
-// inserting: a conversion's list therefore holds at most CHANS_CONVERSION_CAPACITY
-// distinct keys over the whole conversion.
+// met so far. A new key is added after the others, and the keys added since
+// the last walk are merged into key order when the next walk starts: an item
+// that brings hundreds of new keys costs one pass over the list, not one per
+// key. Clearing keeps the keys already seen and drops only their levels and
+// in-use marks, so the next item touching the same channels finds its places
+// without adding: a conversion's list therefore holds at most
+// CHANS_CONVERSION_CAPACITY distinct keys over the whole conversion.
 #pragma once
 
 #include "alq/store/chan_key_table.h"
@@ -43,18 +45,20 @@ struct T_ChanRec {
 constexpr unsigned CHANREC_STORED_SIZE = 7;
 
 struct T_Chans {
-    uint16_t uMaxChan;  // capacity: distinct keys the list can hold
-    uint16_t uCntChans; // distinct keys held, in use or not
-    uint16_t uCntUsed;  // keys with CHAN_USED set
-    uint32_t* pNums;    // [uMaxChan] keys ascending in 0..uCntChans-1, CHAN_KEY_FREE after
-    uint16_t* pLvls;    // [uMaxChan] level of each key
-    uint8_t* pFlgs;     // [uMaxChan] flag byte of each key; 0 and level 0 when not in use
-    uint16_t* pUsed;    // [uMaxChan] the uCntUsed places in use, in the order they were set
+    uint16_t uMaxChan;    // capacity: distinct keys the list can hold
+    uint16_t uCntChans;   // distinct keys held, in use or not
+    uint16_t uCntUsed;    // keys with CHAN_USED set
+    uint16_t uCntOrdered; // places 0..uCntOrdered-1 hold keys in ascending order
+    // [uMaxChan] the keys held: ascending up to uCntOrdered, then the keys
+    // added since in the order they came, CHAN_KEY_FREE after uCntChans
+    uint32_t* pNums;
+    uint16_t* pLvls; // [uMaxChan] level of each key
+    uint8_t* pFlgs;  // [uMaxChan] flag byte of each key; 0 and level 0 when not in use
+    uint16_t* pUsed; // [uMaxChan] the uCntUsed places in use, in the order they were set
     quillary::ChanKeyTable<uint16_t>* pPlaces; // place + 1 of each key held, 0 for others
     bool bUsedSorted;                          // pUsed is ascending
     uint16_t uCurrent;                         // walk position in pUsed
     uint16_t uCntLeft;                         // in-use keys the walk has not returned yet
-    uint16_t uHint;    // the place after the key added last, where the next search starts
     uint32_t uChanges; // SetChan and ClearChans calls so far: tells a caller the list changed
 };
 
@@ -70,7 +74,11 @@ void FreeChans(T_Chans** ppChans);
 bool SetChan(T_Chans* pChans, uint32_t Num, uint16_t Level, uint8_t Flags);
 // Reports a call without a list (an assertion); false.
 bool ChanListMissing();
-// Starts a walk; returns the number of keys in use.
+// Puts every key held in ascending order of place (keys added since the
+// last walk move to theirs); what reads pNums, pLvls and pFlgs by place
+// calls it first.
+void OrderChanKeys(T_Chans* pChans);
+// Starts a walk, with the keys in order; returns the number of keys in use.
 uint16_t RewindChans(T_Chans* pChans);
 // The next in-use entry in ascending key order; false at the end. Inline:
 // every writer calls it for every level.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -168,6 +169,9 @@ TEST(ChanList, AgreesWithAMapUnderRandomUse) {
                 ++expected;
             }
             ASSERT_EQ(list->uCntChans, known.size());
+            // After the walk every key known stands in key order, which is
+            // the order the show file's channel patch takes them in.
+            ASSERT_TRUE(std::equal(known.begin(), known.end(), list->pNums)) << "step " << step;
             // A place not in use holds neither a level nor a flag.
             for (uint16_t place = 0; place < list->uCntChans; ++place) {
                 const bool used = inUse.count(list->pNums[place]) != 0;
