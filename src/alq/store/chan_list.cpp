@@ -173,11 +173,14 @@ void OrderChanKeys(T_Chans* pChans) {
     }
     // Places up to `from` kept their keys; every later one is new, and so
     // are the places in use, which are found again from the flags.
-    pChans->uCntUsed = 0;
-    for (uint16_t place = 0; place < held; ++place) {
-        if (place > from) *pChans->pPlaces->At(keys[place]) = place + 1;
-        if (flgs[place] != 0) pChans->pUsed[pChans->uCntUsed++] = place;
-    }
+    quillary::ChanKeyTable<uint16_t>& places = *pChans->pPlaces;
+    for (int place = from + 1; place < held; ++place)
+        *places.At(keys[place]) = static_cast<uint16_t>(place + 1);
+    uint16_t* used = pChans->pUsed;
+    uint16_t inUse = 0;
+    for (uint16_t place = 0; place < held; ++place)
+        if (flgs[place] != 0) used[inUse++] = place;
+    pChans->uCntUsed = inUse;
     pChans->bUsedSorted = true;
 }
 
