@@ -1,30 +1,54 @@
 #include "alq/core/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <span>
 
 namespace quillary {
 
+namespace {
+
+static_assert(kNumberPlacesMax >= 20, "the widest unsigned long must fit");
+
+unsigned DigitCount(unsigned long v, Base base) {
+    if (base == Base::Hex) return v == 0 ? 1 : static_cast<unsigned>(std::bit_width(v) + 3) / 4;
+    unsigned n = 1;
+    for (; v >= 10; v /= 10) ++n;
+    return n;
+}
+
+} // namespace
+
 char* PutNumber(char* out, unsigned long v, unsigned width, Align align, unsigned digits,
                 Base base) {
-    static_assert(kNumberRoom >= 20, "the widest unsigned long must fit");
-    width = std::min(width, kNumberRoom);
-    digits = std::min(digits, kNumberRoom);
-    char number[24];
-    const char* end = std::to_chars(number, number + sizeof number, v, static_cast<int>(base)).ptr;
-    const auto n = static_cast<unsigned>(end - number);
-    if (base == Base::Hex)
-        for (char& c : std::span(number, n))
-            if (c >= 'a') c = static_cast<char>(c - 'a' + 'A');
+    width = std::min(width, kNumberPlacesMax);
+    digits = std::min(digits, kNumberPlacesMax);
+    const unsigned n = DigitCount(v, base);
     const unsigned zeros = digits > n ? digits - n : 0;
     const unsigned spaces = width > n + zeros ? width - n - zeros : 0;
-    if (align == Align::Right) out = std::fill_n(out, spaces, ' ');
-    out = std::fill_n(out, zeros, '0');
-    out = std::copy_n(number, n, out);
-    if (align == Align::Left) out = std::fill_n(out, spaces, ' ');
-    return out;
+    // Padding is laid with fills of a fixed length, which the compiler
+    // writes in place: a call to fill or copy a few characters would cost
+    // more than the number. Each fill is overwritten where it ran too far.
+    char* p = out;
+    if (align == Align::Right) {
+        std::memset(p, ' ', kNumberPlacesMax);
+        p += spaces;
+    }
+    std::memset(p, '0', kNumberPlacesMax);
+    p += zeros;
+    std::to_chars(p, p + n, v, static_cast<int>(base));
+    if (base == Base::Hex)
+        for (char& c : std::span(p, n))
+            if (c >= 'a') c = static_cast<char>(c - 'a' + 'A');
+    p += n;
+    if (align == Align::Left) {
+        std::memset(p, ' ', kNumberPlacesMax);
+        p += spaces;
+    }
+    return p;
 }
 
 void AppendNumber(std::string& text, unsigned long v, unsigned width, Align align, unsigned digits,

@@ -17,15 +17,18 @@ enum class Base { Decimal = 10, Hex = 16 };
 // spaces to `width` characters: on the left for Align::Right (as "%*.*lu"),
 // on the right for Align::Left (as "%-*.*lu"); Base::Hex writes capital
 // hexadecimal digits (as "%*.*lX").
-// Widths and digit counts above kNumberRoom count as kNumberRoom.
+// Widths and digit counts above kNumberPlacesMax count as kNumberPlacesMax.
 void AppendNumber(std::string& text, unsigned long v, unsigned width, Align align = Align::Right,
                   unsigned digits = 1, Base base = Base::Decimal);
 
-// Room a number takes at most: the widest unsigned long fits in it.
-constexpr unsigned kNumberRoom = 24;
+// The widest a number and its padding get: the widest unsigned long fits.
+constexpr unsigned kNumberPlacesMax = 24;
+// Room PutNumber needs after where it writes: twice the widest number, as
+// it lays its padding with fills of fixed length.
+constexpr unsigned kNumberRoom = 2 * kNumberPlacesMax;
 
 // As AppendNumber, into out, which has kNumberRoom characters of room;
-// returns the end of what was written.
+// returns the end of the number (at most kNumberPlacesMax characters on).
 char* PutNumber(char* out, unsigned long v, unsigned width, Align align = Align::Right,
                 unsigned digits = 1, Base base = Base::Decimal);
 

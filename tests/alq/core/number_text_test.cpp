@@ -39,7 +39,7 @@ TEST(NumberText, MatchesPrintf) {
 TEST(NumberText, WidthsAndItemsStayInTheirRoom) {
     std::string wide;
     AppendNumber(wide, 7, 1000, Align::Right, 500);
-    EXPECT_EQ(wide, std::string(quillary::kNumberRoom - 1, '0') + "7");
+    EXPECT_EQ(wide, std::string(quillary::kNumberPlacesMax - 1, '0') + "7");
 
     quillary::ItemText item;
     item.Char(' ').Number(12, 3).Char('/').Number(5, 3, Align::Left);
@@ -52,8 +52,8 @@ TEST(NumberText, WidthsAndItemsStayInTheirRoom) {
     }
     // What fits is whole: every number written is there with its separator.
     EXPECT_EQ(longest.substr(0, 8), "  12/5  ");
-    EXPECT_EQ(longest.substr(8, quillary::kNumberRoom + 1),
-              std::string(quillary::kNumberRoom - 10, ' ') + "4294967295x");
+    EXPECT_EQ(longest.substr(8, quillary::kNumberPlacesMax + 1),
+              std::string(quillary::kNumberPlacesMax - 10, ' ') + "4294967295x");
 }
 
 } // namespace
