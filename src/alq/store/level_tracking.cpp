@@ -17,46 +17,39 @@ std::map<uint32_t, uint8_t> Beyond;
 uint32_t Keys[CHAN_LEVEL_STORE_SIZE];
 int KeyCount = 0;
 
-// Remembers Level for the key; returns the level seen before (0 for a new key)
-// and whether the key was known and whether it is held now (a new key is not
-// added when the table is full).
-struct Previous {
-    bool bKnown;
-    bool bAdded;
-    uint8_t Level;
-};
-
 bool Full() {
     if (KeyCount < CHAN_LEVEL_STORE_SIZE) return false;
     SH_ASSERT_FAILED();
     return true;
 }
 
-Previous Track(uint32_t Number, uint8_t Level) {
+// Remembers Level for the key. Returns kSeen | the level seen before for a
+// key known, 0 for a new key, and kNotHeld for a new key the full table
+// could not take. One int and not a struct: the writers ask for every level
+// they put out, and a struct of bytes came back through memory.
+constexpr int kNotHeld = -1;
+int Track(uint32_t Number, uint8_t Level) {
     if (quillary::ChanKeyTable<uint16_t>::Covers(Number)) {
         uint16_t* slot = Levels.At(Number);
         if (slot == nullptr) {
             SH_ASSERT_FAILED();
-            return {false, false, 0};
+            return kNotHeld;
         }
-        if (*slot != 0) {
-            const auto before = static_cast<uint8_t>(*slot);
-            *slot = kSeen | Level;
-            return {true, true, before};
-        }
-        if (Full()) return {false, false, 0};
+        const int before = *slot;
+        if (before == 0 && Full()) return kNotHeld;
         *slot = kSeen | Level;
+        if (before != 0) return before;
     } else {
         if (const auto known = Beyond.find(Number); known != Beyond.end()) {
             const uint8_t before = known->second;
             known->second = Level;
-            return {true, true, before};
+            return kSeen | before;
         }
-        if (Full()) return {false, false, 0};
+        if (Full()) return kNotHeld;
         Beyond.emplace(Number, Level);
     }
     Keys[KeyCount++] = Number;
-    return {false, true, 0};
+    return 0;
 }
 
 } // namespace
@@ -74,15 +67,16 @@ int TrackedKeyCount() {
 
 char GetSeparator(uint32_t Number, uint16_t Level) {
     const auto level = static_cast<uint8_t>(Level);
-    const Previous previous = Track(Number, level);
-    if (!previous.bKnown) return level != 0 ? '/' : ' ';
-    if (level == previous.Level) return ' ';
-    return level > previous.Level ? '/' : '>';
+    const int previous = Track(Number, level);
+    if (previous < kSeen) return level != 0 ? '/' : ' ';
+    const auto before = static_cast<uint8_t>(previous);
+    if (level == before) return ' ';
+    return level > before ? '/' : '>';
 }
 
 int SameAsPrevious(uint32_t Number, uint16_t Level) {
     const auto level = static_cast<uint8_t>(Level);
-    const Previous previous = Track(Number, level);
-    if (!previous.bAdded) return -1;
-    return level == previous.Level ? 1 : 0;
+    const int previous = Track(Number, level);
+    if (previous == kNotHeld) return -1;
+    return level == static_cast<uint8_t>(previous) ? 1 : 0;
 }
