@@ -14,6 +14,39 @@ using quillary::BlockWriter;
 
 constexpr int kMaxRun = 4;
 
+// Gathers the small elements of a list (a run word and its value, a few
+// bytes each) and hands them on in pieces of up to a kilobyte: the bytes,
+// their CRC and the size come out as if each element had been put alone,
+// for a call per piece instead of one per element.
+class StagedWriter {
+  public:
+    explicit StagedWriter(const BlockWriter& Out) : out_(Out) {}
+    int Put(const void* Item, std::uint32_t Length) {
+        if (used_ + Length > sizeof staged_)
+            if (const int rc = Flush(); rc != EUS_OK) return rc;
+        if (Length > sizeof staged_) return out_.Put(Item, Length);
+        std::memcpy(staged_ + used_, Item, Length);
+        used_ += Length;
+        return EUS_OK;
+    }
+    int PutU16(std::uint16_t v) {
+        std::uint8_t b[2];
+        quillary::PutU16(b, v);
+        return Put(b, 2);
+    }
+    // Hands on what is gathered; every list ends with it.
+    int Flush() {
+        const std::uint32_t n = used_;
+        used_ = 0;
+        return n == 0 ? EUS_OK : out_.Put(staged_, n);
+    }
+
+  private:
+    const BlockWriter& out_;
+    std::uint8_t staged_[1024];
+    std::uint32_t used_ = 0;
+};
+
 std::uint16_t RunWord(int Position, int Length) {
     return static_cast<std::uint16_t>(Position | (Length - 1) << 14);
 }
@@ -23,7 +56,8 @@ std::uint16_t RunWord(int Position, int Length) {
 // group is empty: Next(i) is the first index from i that may hold a value,
 // and the indexes before it are passed over at once.
 template <typename ValueOf, typename NextOf>
-int PutRuns(const BlockWriter& Out, int ValueSize, ValueOf Value, NextOf Next) {
+int PutRuns(const BlockWriter& Writer, int ValueSize, ValueOf Value, NextOf Next) {
+    StagedWriter Out(Writer);
     for (int i = Next(0); i < LC_CHANNELS;) {
         const std::uint32_t v = Value(i);
         if (v == 0) {
@@ -39,18 +73,21 @@ int PutRuns(const BlockWriter& Out, int ValueSize, ValueOf Value, NextOf Next) {
         i = Next(i + n);
     }
     const std::uint8_t end[6] = {};
-    return Out.Put(end, 2 + ValueSize);
+    if (const int rc = Out.Put(end, 2 + ValueSize); rc != EUS_OK) return rc;
+    return Out.Flush();
 }
 
 // Runs of up to four used positions; positions not used are stepped over.
-int PutUsed(const BlockWriter& Out, const LC_GROUP_NORM& G) {
+int PutUsed(const BlockWriter& Writer, const LC_GROUP_NORM& G) {
+    StagedWriter Out(Writer);
     for (int i = quillary::NextUsedIndex(G, 0); i < LC_CHANNELS;) {
         int n = 1;
         while (n < kMaxRun && i + n < LC_CHANNELS && quillary::IsUsed(G, i + n)) ++n;
         if (const int rc = Out.PutU16(RunWord(i + 1, n)); rc != EUS_OK) return rc;
         i = quillary::NextUsedIndex(G, i + n);
     }
-    return Out.PutU16(0);
+    if (const int rc = Out.PutU16(0); rc != EUS_OK) return rc;
+    return Out.Flush();
 }
 
 int PutText(const BlockWriter& Out, const char* Text) {
