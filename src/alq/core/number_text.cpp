@@ -20,13 +20,27 @@ unsigned DigitCount(unsigned long v, Base base) {
     return n;
 }
 
+// The digits of v from `at`, capital for hexadecimal, where `room`
+// characters fit; returns their end.
+char* Digits(char* at, unsigned long v, unsigned room, Base base) {
+    // Decimal goes through the overload without a base, which writes two
+    // digits a step.
+    if (base == Base::Decimal) return std::to_chars(at, at + room, v).ptr;
+    char* end = std::to_chars(at, at + room, v, static_cast<int>(base)).ptr;
+    for (char& c : std::span(at, end))
+        if (c >= 'a') c = static_cast<char>(c - 'a' + 'A');
+    return end;
+}
+
 } // namespace
 
 char* PutNumber(char* out, unsigned long v, unsigned width, Align align, unsigned digits,
                 Base base) {
+    // Nothing to pad (the CSV writers' numbers): the digits alone.
+    if (width <= 1 && digits <= 1) return Digits(out, v, kNumberPlacesMax, base);
+    const unsigned n = DigitCount(v, base);
     width = std::min(width, kNumberPlacesMax);
     digits = std::min(digits, kNumberPlacesMax);
-    const unsigned n = DigitCount(v, base);
     const unsigned zeros = digits > n ? digits - n : 0;
     const unsigned spaces = width > n + zeros ? width - n - zeros : 0;
     // Padding is laid with fills of a fixed length, which the compiler
@@ -38,12 +52,7 @@ char* PutNumber(char* out, unsigned long v, unsigned width, Align align, unsigne
         p += spaces;
     }
     std::memset(p, '0', kNumberPlacesMax);
-    p += zeros;
-    std::to_chars(p, p + n, v, static_cast<int>(base));
-    if (base == Base::Hex)
-        for (char& c : std::span(p, n))
-            if (c >= 'a') c = static_cast<char>(c - 'a' + 'A');
-    p += n;
+    p = Digits(p + zeros, v, n, base);
     if (align == Align::Left) {
         std::memset(p, ' ', kNumberPlacesMax);
         p += spaces;
