@@ -29,13 +29,18 @@ std::string CsvSmall(uint16_t value) {
     return StrPrintf("%u", value);
 }
 
-void AppendCsvChannel(std::string& text, uint32_t key, bool bPlainZero) {
+char* PutCsvChannel(char* out, uint32_t key, bool bPlainZero) {
     const unsigned long channel = key >> 8;
     const unsigned attribute = key & 0xFF;
-    AppendNumber(text, channel, 0);
-    if (attribute == 1 || (bPlainZero && attribute == 0)) return;
-    text += '.';
-    AppendNumber(text, attribute, 0, Align::Right, 2);
+    out = PutNumber(out, channel, 0);
+    if (attribute == 1 || (bPlainZero && attribute == 0)) return out;
+    *out++ = '.';
+    return PutNumber(out, attribute, 0, Align::Right, 2);
+}
+
+void AppendCsvChannel(std::string& text, uint32_t key, bool bPlainZero) {
+    char channel[kCsvChannelRoom];
+    text.append(channel, PutCsvChannel(channel, key, bPlainZero));
 }
 
 std::string CsvChannel(uint32_t key, bool bPlainZero) {

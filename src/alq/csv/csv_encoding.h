@@ -1,6 +1,8 @@
 // How the values of a CSV set are written (see csv_set.h for the set).
 #pragma once
 
+#include "alq/core/number_text.h"
+
 #include <cstdint>
 #include <string>
 
@@ -23,6 +25,10 @@ std::string CsvSmall(uint16_t value);
 std::string CsvChannel(uint32_t key, bool bPlainZero);
 // The same, appended to text (a level row is built in one string).
 void AppendCsvChannel(std::string& text, uint32_t key, bool bPlainZero);
+// Room PutCsvChannel needs after where it writes.
+constexpr unsigned kCsvChannelRoom = 2 * kNumberRoom + 1;
+// As AppendCsvChannel, into out; returns the end of the text.
+char* PutCsvChannel(char* out, uint32_t key, bool bPlainZero);
 // An item text (at most its first 75 characters) in double quotes, its own
 // double quotes turned into apostrophes and its line ends into blanks.
 std::string CsvText(const char* sText);

@@ -7,6 +7,8 @@
 #include "alq/csv/csv_encoding.h"
 #include "alq/csv/csv_set.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -50,24 +52,33 @@ std::string SubKey(const T_Sub* pSub) {
 
 // Level rows: "<key>,<channel>,<level>[,<blocked>],<preset>".
 void OutLevels(FILE* fp, const char* InitRec, T_Chans* pChans, bool bBlocked) {
-    // Every row starts with the item's key; the columns of each level follow
-    // it in place of the last level's, and the row goes out with its CR LF
-    // in one write.
-    std::string row(InitRec);
-    row += ',';
-    const std::size_t keyed = row.size();
+    // Every row starts with the item's key; the columns of each level are
+    // written after it in place of the last level's, and the row goes out
+    // with its CR LF in one write.
     const std::string_view yes(yes_str), no(no_str);
+    const std::size_t keyed = std::strlen(InitRec) + 1;
+    std::string row(keyed + quillary::kCsvChannelRoom + quillary::kNumberRoom +
+                        2 * (std::max(yes.size(), no.size()) + 1) + 2,
+                    ',');
+    std::memcpy(row.data(), InitRec, keyed - 1);
+    const auto put = [](char* at, std::string_view text) {
+        return std::copy(text.begin(), text.end(), at);
+    };
     RewindChans(pChans);
     T_ChanRec rec{};
     while (GetNextChanRec(pChans, &rec)) {
-        row.resize(keyed);
-        quillary::AppendCsvChannel(row, rec.Num, false);
-        row += ',';
-        quillary::AppendNumber(row, rec.Level, 0);
-        if (bBlocked) (row += ',') += (rec.Flags & CHAN_BLOCKED) != 0 ? yes : no;
-        (row += ',') += (rec.Flags & CHAN_PRESET) != 0 ? yes : no;
-        row += "\r\n";
-        fwrite_unlocked(row.data(), 1, row.size(), fp);
+        char* p = quillary::PutCsvChannel(row.data() + keyed, rec.Num, false);
+        *p++ = ',';
+        p = quillary::PutNumber(p, rec.Level, 0);
+        if (bBlocked) {
+            *p++ = ',';
+            p = put(p, (rec.Flags & CHAN_BLOCKED) != 0 ? yes : no);
+        }
+        *p++ = ',';
+        p = put(p, (rec.Flags & CHAN_PRESET) != 0 ? yes : no);
+        *p++ = '\r';
+        *p++ = '\n';
+        fwrite_unlocked(row.data(), 1, static_cast<std::size_t>(p - row.data()), fp);
     }
 }
 
