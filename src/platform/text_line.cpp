@@ -19,6 +19,8 @@ std::size_t TakeBuffered(FILE* file, char* out, std::size_t room) {
     const std::size_t have =
         file->_IO_read_end > from ? static_cast<std::size_t>(file->_IO_read_end - from) : 0;
     const std::size_t span = std::min(have, room);
+    // A stream not read yet has no buffer at all.
+    if (span == 0) return 0;
     const void* lf = std::memchr(from, '\n', span);
     std::size_t take =
         lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) : span;
