@@ -14,10 +14,15 @@ growth from S to 4S (for L: its time per input byte over S's). Start-up is
 Inputs are warm in the page cache; outputs go to WORKDIR, which must be on
 the file system to measure.
 
+This machine's speed drifts by up to two times between minutes, so every
+figure that compares two timings takes them in the same round: each round
+runs the conversion, `quillary-cli -h`, the floor and, for 4S and L, the
+same conversion of S, one after the other, and each ratio is the median of
+the ratios of the rounds.
+
 With --baseline, another build of the program (the one before a change) is
-timed on every conversion too, in turn with CLI (A B A B ...), so that the
-two stay comparable while the machine's speed drifts; the table then also
-gives the baseline's seconds and the median of the ratios CLI / baseline.
+timed in each round too; the table then also gives the baseline's seconds
+and the median of the ratios CLI / baseline.
 """
 import argparse
 import os
@@ -59,11 +64,9 @@ def run_once(argv):
     return wall
 
 
-def median_run(argv, repeats, before=None):
+def median_run(argv, repeats):
     walls = []
     for _ in range(repeats + 1):  # the first run warms the caches
-        if before:
-            before()
         walls.append(run_once(argv))
     return statistics.median(walls[1:])
 
@@ -93,20 +96,23 @@ def syscalls(argv, before, workdir):
     return None
 
 
-def paired_runs(argv, other, repeats, before):
-    """Median walls of argv and of other, run in turn, and the median of
-    their ratios pair by pair."""
-    walls, others, ratios = [], [], []
-    for i in range(repeats + 1):  # the first pair warms the caches
-        before()
-        a = run_once(argv)
-        before()
-        b = run_once(other)
-        if i > 0:
-            walls.append(a)
-            others.append(b)
-            ratios.append(a / b)
-    return statistics.median(walls), statistics.median(others), statistics.median(ratios)
+def runs_in_turn(commands, repeats):
+    """The walls of each (argv, before) of commands, run one after the other
+    in each of repeats rounds after a first round that warms the caches: a
+    list per command, round by round."""
+    walls = [[] for _ in commands]
+    for i in range(repeats + 1):
+        for k, (argv, before) in enumerate(commands):
+            if before:
+                before()
+            wall = run_once(argv)
+            if i > 0:
+                walls[k].append(wall)
+    return walls
+
+
+def median_ratio(tops, bottoms):
+    return statistics.median(t / b for t, b in zip(tops, bottoms))
 
 
 class Bench:
@@ -114,6 +120,7 @@ class Bench:
         self.cli, self.floor, self.work, self.repeats = cli, floor, workdir, repeats
         self.baseline = baseline
         self.rows = []
+        self.inputs = {}  # scale -> its show in each format
 
     def prepare(self, scale):
         """The show of a scale in all three formats."""
@@ -136,9 +143,12 @@ class Bench:
                 if os.path.exists(made) and not os.path.exists(out):
                     os.rename(made, out)
             inputs[fmt] = out
+        self.inputs[scale] = inputs
         return inputs
 
-    def conversion(self, scale, inputs, src, dst, startup):
+    def outputs(self, scale, dst):
+        """The output path of a conversion and a function that removes what
+        an earlier run left."""
         d = os.path.join(self.work, scale, "out")
         os.makedirs(d, exist_ok=True)
         out = os.path.join(d, "result." + dst)
@@ -148,26 +158,44 @@ class Bench:
             for p in (out, written, os.path.join(d, "result.BAK"), os.path.join(d, "result.bak")):
                 remove(p)
 
+        return d, out, written, clean
+
+    def conversion(self, scale, inputs, src, dst):
+        d, out, written, clean = self.outputs(scale, dst)
         argv = [self.cli, "-q", FORMATS[dst], inputs[src], out]
-        base_secs = ratio = None
-        if self.baseline:
-            other = [self.baseline] + argv[1:]
-            wall, base_secs, ratio = paired_runs(argv, other, self.repeats, clean)
-        else:
-            wall = median_run(argv, self.repeats, clean)
-        peak = peak_kb(argv, clean)
+        # One run first, to learn how many bytes the floor must write.
+        clean()
+        run_once(argv)
         result = written if os.path.exists(written) else out
         out_bytes = size_of(result)
         in_bytes = size_of(inputs[src])
-        floor_out = os.path.join(d, "floor.bin")
-        floor = median_run([self.floor, inputs[src], floor_out, str(out_bytes)], self.repeats)
-        calls = syscalls(argv, clean, d)
-        self.rows.append({
-            "scale": scale, "conv": "%s->%s" % (src.upper(), dst.upper()), "secs": wall,
-            "mbs": in_bytes / 1e6 / wall, "ratio": max(wall - startup, 0) / floor,
-            "peak": peak / 1024, "calls": calls, "in": in_bytes,
-            "base": base_secs, "vs": ratio,
-        })
+        floor = [self.floor, inputs[src], os.path.join(d, "floor.bin"), str(out_bytes)]
+        commands = [(argv, clean), ([self.cli, "-h"], None), (floor, None)]
+        if self.baseline:
+            commands.append(([self.baseline] + argv[1:], clean))
+        small = self.inputs.get("S")
+        if scale in ("4S", "L") and small is not None:
+            _, s_out, _, s_clean = self.outputs("S", dst)
+            commands.append(([self.cli, "-q", FORMATS[dst], small[src], s_out], s_clean))
+        walls = runs_in_turn(commands, self.repeats)
+        wall, starts, floors = walls[0], walls[1], walls[2]
+        above = [max(w - s, 0) / f for w, s, f in zip(wall, starts, floors)]
+        row = {
+            "scale": scale, "conv": "%s->%s" % (src.upper(), dst.upper()),
+            "secs": statistics.median(wall), "mbs": in_bytes / 1e6 / statistics.median(wall),
+            "ratio": statistics.median(above), "peak": peak_kb(argv, clean) / 1024,
+            "calls": syscalls(argv, clean, d), "base": None, "vs": None, "growth": None,
+        }
+        if self.baseline:
+            row["base"] = statistics.median(walls[3])
+            row["vs"] = median_ratio(wall, walls[3])
+        if len(walls) > (4 if self.baseline else 3):
+            growth = median_ratio(wall, walls[-1])
+            # L against S: time per input byte.
+            if scale == "L":
+                growth *= size_of(small[src]) / in_bytes
+            row["growth"] = growth
+        self.rows.append(row)
 
     def table(self, startup, empty):
         print("start-up (quillary-cli -h): %.2f ms; any program (/bin/true): %.2f ms"
@@ -178,13 +206,7 @@ class Bench:
               "| system calls | S->4S, L/S per byte |" + extra)
         print("|---|---|---|---|---|---|---|---|" + ("---|---|" if paired else ""))
         for r in self.rows:
-            growth = ""
-            base = next((x for x in self.rows if x["scale"] == "S" and x["conv"] == r["conv"]),
-                        None)
-            if r["scale"] == "4S" and base:
-                growth = "%.2f" % (r["secs"] / base["secs"])
-            elif r["scale"] == "L" and base:
-                growth = "%.2f" % ((r["secs"] / r["in"]) / (base["secs"] / base["in"]))
+            growth = "%.2f" % r["growth"] if r["growth"] is not None else ""
             versus = " %.3f | %.2f |" % (r["base"], r["vs"]) if paired else ""
             print("| %s | %s | %.3f | %.1f | %.1f | %.1f | %s | %s |%s" % (
                 r["scale"], r["conv"], r["secs"], r["mbs"], r["ratio"], r["peak"],
@@ -209,7 +231,7 @@ def main():
     for scale in a.scales.split(","):
         inputs = bench.prepare(scale)
         for src, dst in (TEXT_PAIRS if scale == "L" else SHOW_FILE_PAIRS):
-            bench.conversion(scale, inputs, src, dst, startup)
+            bench.conversion(scale, inputs, src, dst)
     bench.table(startup, empty)
 
 
