@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cstddef>
 #include <cstring>
-#include <span>
 
 namespace quillary {
 
@@ -20,15 +18,16 @@ unsigned DigitCount(unsigned long v, Base base) {
     return n;
 }
 
-// The digits of v from `at`, capital for hexadecimal, where `room`
-// characters fit; returns their end.
-char* Digits(char* at, unsigned long v, unsigned room, Base base) {
-    // Decimal goes through the overload without a base, which writes two
-    // digits a step.
-    if (base == Base::Decimal) return std::to_chars(at, at + room, v).ptr;
-    char* end = std::to_chars(at, at + room, v, static_cast<int>(base)).ptr;
-    for (char& c : std::span(at, end))
-        if (c >= 'a') c = static_cast<char>(c - 'a' + 'A');
+// The n digits of v from `at`, capital for hexadecimal; returns their end.
+// Written here rather than by std::to_chars, which is not inlined and costs
+// more than the three or four digits of a channel or a level.
+char* Digits(char* at, unsigned long v, unsigned n, Base base) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char* end = at + n;
+    if (base == Base::Decimal)
+        for (char* p = end; p != at; v /= 10) *--p = static_cast<char>('0' + v % 10);
+    else
+        for (char* p = end; p != at; v >>= 4) *--p = kHex[v & 15];
     return end;
 }
 
@@ -36,9 +35,9 @@ char* Digits(char* at, unsigned long v, unsigned room, Base base) {
 
 char* PutNumber(char* out, unsigned long v, unsigned width, Align align, unsigned digits,
                 Base base) {
-    // Nothing to pad (the CSV writers' numbers): the digits alone.
-    if (width <= 1 && digits <= 1) return Digits(out, v, kNumberPlacesMax, base);
     const unsigned n = DigitCount(v, base);
+    // Nothing to pad (the CSV writers' numbers): the digits alone.
+    if (width <= n && digits <= n) return Digits(out, v, n, base);
     width = std::min(width, kNumberPlacesMax);
     digits = std::min(digits, kNumberPlacesMax);
     const unsigned zeros = digits > n ? digits - n : 0;

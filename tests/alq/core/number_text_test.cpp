@@ -13,8 +13,9 @@ using quillary::Base;
 
 // The text is the one printf gives for the same width, side, digits and base.
 TEST(NumberText, MatchesPrintf) {
-    const unsigned long values[] = {0,   1,   9,   10,   15,   16,    42,          99,
-                                    100, 255, 999, 1000, 9999, 65535, 4294967295UL};
+    const unsigned long values[] = {
+        0,   1,   9,   10,   15,   16,    42,           99,
+        100, 255, 999, 1000, 9999, 65535, 4294967295UL, 18446744073709551615UL};
     for (unsigned width = 0; width <= 6; ++width)
         for (unsigned digits = 1; digits <= 4; ++digits)
             for (Align align : {Align::Right, Align::Left})
