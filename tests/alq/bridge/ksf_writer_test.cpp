@@ -14,6 +14,7 @@
 #include "apps/ksf_headers.h"
 #include "platform/le_bytes.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -165,6 +166,31 @@ TEST_F(KsfWriterTest, RecordsAreWrittenTokenByToken) {
     EXPECT_EQ(sections.at(EUS_SECT_GROUPS), group.Bytes());
     EXPECT_EQ(sections.at(EUS_SECT_SUBS), sub.Bytes());
     EXPECT_EQ(sections.at(EUS_SECT_CUES), cue.Bytes());
+}
+
+// A cue that leaves out channels the cue before it set records each of
+// them (going to 0), whole blocks of 64 places of the channel patch as well:
+// cue 2 records places 1 to 130 as cue 1 did.
+TEST_F(KsfWriterTest, ACueRecordsEveryChannelItLeavesOut) {
+    std::string show = "Cue 1\n";
+    for (int c = 1; c <= 130; ++c)
+        show += StrPrintf(c % 10 == 1 ? "Chan %d/50" : " %d/50", c) + (c % 10 == 0 ? "\n" : "");
+    show += "Cue 2\nChan 1/50\n";
+    const ByteVec cues = Sections(FileBytes(Convert(Alq(show), "left-out.ksf"))).at(EUS_SECT_CUES);
+    // The recorded places 1..130 in runs of up to four: run word = place |
+    // (length - 1) << 14, then the end word.
+    ByteVec used;
+    for (int place = 1; place <= 130; place += 4) {
+        const int word = place | (std::min(4, 131 - place) - 1) << 14;
+        used.insert(used.end(),
+                    {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8)});
+    }
+    used.insert(used.end(), {0, 0});
+    int found = 0;
+    for (auto at = cues.begin();
+         (at = std::search(at, cues.end(), used.begin(), used.end())) != cues.end(); ++at)
+        ++found;
+    EXPECT_EQ(found, 2);
 }
 
 TEST_F(KsfWriterTest, EffectsAndProfilesEndTheirBlocksAsTheFileRequires) {
