@@ -188,23 +188,6 @@ std::uint8_t egLevel(std::uint16_t Value) {
     return static_cast<std::uint8_t>((percent * 255 + 50) / 100);
 }
 
-namespace {
-
-// Whether 64 channels leave a level group as the clearing left it: no flag,
-// no level and (unless unused channels carry on) no level written last,
-// which an unused channel would have to record.
-bool QuietChannels(const std::uint8_t* Flags, const std::uint16_t* Levs, const std::uint8_t* Last,
-                   bool CarryUnused) {
-    std::uint64_t any = 0;
-    for (int k = 0; k < 64; k += 8) any |= quillary::EightBytes(Flags + k);
-    if (CarryUnused) return any == 0;
-    for (int k = 0; k < 64; k += 4) any |= quillary::EightBytes(Levs + k);
-    for (int k = 0; k < 64; k += 8) any |= quillary::EightBytes(Last + k);
-    return any == 0;
-}
-
-} // namespace
-
 std::uint16_t euaPutLevs(LC_GROUP_NORM* pGroup, LC_GROUP_NORM* pPreset, const std::uint16_t* pLevs,
                          const std::uint8_t* pFlags, bool Tracking, bool CarryUnused) {
     std::memset(pGroup, 0, sizeof *pGroup);
@@ -254,12 +237,6 @@ std::uint16_t euaPutLevs(LC_GROUP_NORM* pGroup, LC_GROUP_NORM* pPreset, const st
     if (CarryUnused) std::memcpy(pGroup->Val, last.Val, static_cast<std::size_t>(count));
     int first = 0;
     for (; first + 8 <= count; first += 8) {
-        // Sixty-four channels at once where there is nothing to write (most
-        // of an effect step): the loop goes on after them.
-        while (first % 64 == 0 && first + 64 <= count &&
-               QuietChannels(pFlags + first, pLevs + first, last.Val + first, CarryUnused))
-            first += 64;
-        if (first + 8 > count) break;
         const bool unused = quillary::EightBytes(pFlags + first) == 0 &&
                             (CarryUnused || (quillary::EightBytes(pLevs + first) |
                                              quillary::EightBytes(pLevs + first + 4)) == 0);
