@@ -218,12 +218,13 @@ std::uint16_t euaPutLevs(LC_GROUP_NORM* pGroup, LC_GROUP_NORM* pPreset, const st
         }
         const auto value = static_cast<std::uint8_t>(level);
         pGroup->Val[i] = value;
-        const bool recorded = value != last.Val[i] || (flags & CHAN_BLOCKED) != 0 ||
-                              (!Tracking && (flags & CHAN_USED) != 0);
-        if (recorded) {
-            quillary::SetUsed(*pGroup, i);
-            last.Val[i] = value;
-        }
+        const bool recorded = (value != last.Val[i]) | ((flags & CHAN_BLOCKED) != 0) |
+                              (!Tracking & ((flags & CHAN_USED) != 0));
+        // Without a branch: whether a level is recorded follows the levels
+        // and cannot be foreseen, and a level not recorded equals the one
+        // written last, so that one may be written whatever the case.
+        pGroup->Used[i / 8] = static_cast<std::uint8_t>(pGroup->Used[i / 8] | recorded << (i % 8));
+        last.Val[i] = value;
         if (bank != 0) {
             pGroup->Ctrl |= LC_GROUP_PRESETS;
             pPreset->Ctrl |= LC_GROUP_PRESETS;
