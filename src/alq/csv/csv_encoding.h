@@ -23,7 +23,7 @@ std::string CsvSmall(uint16_t value);
 // A channel key: "12" for the intensity, "12.05" for attribute 5. With
 // bPlainZero (the patch), attribute 0 is written plain as well.
 std::string CsvChannel(uint32_t key, bool bPlainZero);
-// The same, appended to text (a level row is built in one string).
+// The same, appended to text.
 void AppendCsvChannel(std::string& text, uint32_t key, bool bPlainZero);
 // Room PutCsvChannel needs after where it writes.
 constexpr unsigned kCsvChannelRoom = 2 * kNumberRoom + 1;
