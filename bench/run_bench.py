@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times every conversion on generated shows and prints one table.
 
-  run_bench.py CLI IO_FLOOR WORKDIR [--repeats N] [--scales S,2S,4S,L]
+  run_bench.py CLI IO_FLOOR WORKDIR [--repeats N] [--scales R,S,2S,4S,L]
                [--baseline OTHER_CLI]
 
 For each show (S, 2S, 4S and L, see gen_show.py) and each conversion, in one
@@ -11,6 +11,8 @@ with buffered reads and writes as many bytes as the conversion wrote), the
 peak resident memory, the system calls of one conversion (strace -c) and the
 growth from S to 4S (for L: its time per input byte over S's). Start-up is
 `quillary-cli -h`, beside `/bin/true` for what starting any program costs.
+R, a show of about 200 KB standing in for a real export, is converted ALQ ->
+ALQ only, and a line under the table gives its time and MB/s above start-up.
 Inputs are warm in the page cache; outputs go to WORKDIR, which must be on
 the file system to measure.
 
@@ -37,6 +39,7 @@ FORMATS = {"alq": "-oa", "csv": "-oc", "ksf": "-os"}
 SHOW_FILE_PAIRS = [("alq", "alq"), ("alq", "csv"), ("alq", "ksf"), ("ksf", "csv"),
                    ("ksf", "alq"), ("csv", "alq"), ("csv", "ksf")]
 TEXT_PAIRS = [("alq", "alq"), ("alq", "csv"), ("csv", "alq")]
+REAL_SIZE_PAIRS = [("alq", "alq")]
 
 
 def size_of(path):
@@ -131,8 +134,9 @@ class Bench:
             subprocess.run([sys.executable, os.path.join(HERE, "gen_show.py"), scale, alq],
                            check=True)
         inputs = {"alq": alq}
-        # L is beyond what a show file holds: text and CSV only.
-        for fmt in ("csv",) if scale == "L" else ("ksf", "csv"):
+        # L is beyond what a show file holds: text and CSV only; R is
+        # converted from its text alone.
+        for fmt in {"R": (), "L": ("csv",)}.get(scale, ("ksf", "csv")):
             out = os.path.join(d, "show." + fmt)
             if not os.path.exists(out):
                 # The set is named after the show's title: move it to show.csv.
@@ -180,11 +184,15 @@ class Bench:
         walls = runs_in_turn(commands, self.repeats)
         wall, starts, floors = walls[0], walls[1], walls[2]
         above = [max(w - s, 0) / f for w, s, f in zip(wall, starts, floors)]
+        # MB/s of input over the time above start-up, round by round.
+        above_mbs = [in_bytes / 1e6 / max(w - s, 1e-6) for w, s in zip(wall, starts)]
         row = {
             "scale": scale, "conv": "%s->%s" % (src.upper(), dst.upper()),
             "secs": statistics.median(wall), "mbs": in_bytes / 1e6 / statistics.median(wall),
             "ratio": statistics.median(above), "peak": peak_kb(argv, clean) / 1024,
             "calls": syscalls(argv, clean, d), "base": None, "vs": None, "growth": None,
+            "in": in_bytes, "above_mbs": statistics.median(above_mbs),
+            "above_ms": statistics.median(w - s for w, s in zip(wall, starts)) * 1e3,
         }
         if self.baseline:
             row["base"] = statistics.median(walls[3])
@@ -206,11 +214,21 @@ class Bench:
               "| system calls | S->4S, L/S per byte |" + extra)
         print("|---|---|---|---|---|---|---|---|" + ("---|---|" if paired else ""))
         for r in self.rows:
+            if r["scale"] == "R":
+                continue
             growth = "%.2f" % r["growth"] if r["growth"] is not None else ""
             versus = " %.3f | %.2f |" % (r["base"], r["vs"]) if paired else ""
             print("| %s | %s | %.3f | %.1f | %.1f | %.1f | %s | %s |%s" % (
                 r["scale"], r["conv"], r["secs"], r["mbs"], r["ratio"], r["peak"],
                 r["calls"] if r["calls"] is not None else "-", growth, versus))
+
+
+def real_size_lines(rows):
+    for r in rows:
+        if r["scale"] == "R":
+            print("\nR (a generated show of %.0f KB, standing in for a real export), %s: "
+                  "%.1f ms above start-up, %.1f MB/s of input above start-up"
+                  % (r["in"] / 1e3, r["conv"], r["above_ms"], r["above_mbs"]))
 
 
 def main():
@@ -220,7 +238,7 @@ def main():
     ap.add_argument("floor")
     ap.add_argument("workdir")
     ap.add_argument("--repeats", type=int, default=5)
-    ap.add_argument("--scales", default="S,2S,4S,L")
+    ap.add_argument("--scales", default="R,S,2S,4S,L")
     ap.add_argument("--baseline", help="another build of quillary-cli, timed in turn")
     a = ap.parse_args()
     bench = Bench(os.path.abspath(a.cli), os.path.abspath(a.floor), os.path.abspath(a.workdir),
@@ -230,9 +248,11 @@ def main():
     empty = median_run(["/bin/true"], max(a.repeats, 11))
     for scale in a.scales.split(","):
         inputs = bench.prepare(scale)
-        for src, dst in (TEXT_PAIRS if scale == "L" else SHOW_FILE_PAIRS):
+        pairs = {"R": REAL_SIZE_PAIRS, "L": TEXT_PAIRS}.get(scale, SHOW_FILE_PAIRS)
+        for src, dst in pairs:
             bench.conversion(scale, inputs, src, dst)
     bench.table(startup, empty)
+    real_size_lines(bench.rows)
 
 
 if __name__ == "__main__":
