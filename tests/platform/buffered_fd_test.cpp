@@ -1,6 +1,7 @@
 // The buffered descriptor against a model of the file: whatever mix of
-// seeks, reads, writes and flushes, every read sees the bytes last written
-// there and the file ends up holding exactly what was written.
+// seeks, reads, writes, flushes and reopenings, every read sees the bytes
+// last written there and the file ends up holding exactly what was written,
+// on disk or, for a file still held in memory, in memory with nothing on disk.
 #include "platform/buffered_fd.h"
 #include "support/temp_dir.h"
 
@@ -28,22 +29,32 @@ std::string DiskBytes(const std::string& Path) {
 
 TEST(BufferedFdTest, ReadsAndWritesAgreeWithAModelOfTheFile) {
     quillary::test::TempDir dir;
-    for (unsigned seed = 1; seed <= 40; ++seed) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
         const std::string path = dir.Path() + "/f" + std::to_string(seed);
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-        ASSERT_GE(fd, 0);
-        // Some files start with content of their own.
-        std::string model(seed % 3 == 0 ? 100000 : 0, 'x');
-        if (!model.empty()) {
-            ASSERT_EQ(write(fd, model.data(), model.size()), 100000);
-        }
+        // Some files start held in memory; of those, some never take a
+        // write past a block and may stay there.
+        const bool held = seed % 3 == 1;
+        const bool bigWrites = seed % 6 != 4;
+        int fd = -1;
         BufferedFd io;
-        io.Attach(fd);
+        std::string model;
+        if (held) {
+            io.Hold([&] { return fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600); });
+        } else {
+            fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+            ASSERT_GE(fd, 0);
+            // Some files start with content of their own.
+            if (seed % 3 == 0) {
+                model.assign(100000, 'x');
+                ASSERT_EQ(write(fd, model.data(), model.size()), 100000);
+            }
+            io.Attach(fd);
+        }
         std::mt19937 rng(seed);
         off_t pos = 0;
         for (int step = 0; step < 400; ++step) {
             const auto size = static_cast<off_t>(model.size());
-            switch (rng() % 6) {
+            switch (rng() % 7) {
             case 0: { // seek anywhere up to the end
                 pos = size == 0 ? 0 : static_cast<off_t>(rng() % (size + 1));
                 ASSERT_EQ(io.Seek(pos, SEEK_SET), pos);
@@ -56,7 +67,7 @@ TEST(BufferedFdTest, ReadsAndWritesAgreeWithAModelOfTheFile) {
             case 2:
             case 3: { // write a record, small or past a block
                 const std::size_t n =
-                    rng() % 7 == 0 ? BufferedFd::kBlock + rng() % 5000 : rng() % 300;
+                    bigWrites && rng() % 7 == 0 ? BufferedFd::kBlock + rng() % 5000 : rng() % 300;
                 std::string bytes(n, static_cast<char>('a' + rng() % 26));
                 ASSERT_EQ(io.Write(bytes.data(), n), 0);
                 if (static_cast<std::size_t>(pos) + n > model.size()) model.resize(pos + n);
@@ -76,15 +87,55 @@ TEST(BufferedFdTest, ReadsAndWritesAgreeWithAModelOfTheFile) {
                 pos += static_cast<off_t>(expect);
                 break;
             }
+            case 5: // the handle closed and opened again
+                ASSERT_EQ(io.Detach(), 0);
+                if (io.Held())
+                    io.Reattach();
+                else
+                    io.Attach(fd);
+                pos = 0;
+                break;
             default:
                 ASSERT_EQ(io.Flush(), 0);
             }
             ASSERT_EQ(io.Seek(0, SEEK_CUR), pos);
+            // Held, the file has nothing on disk; past a block it is there.
+            ASSERT_EQ(io.Held(), fd < 0) << seed << " step " << step;
+            if (io.Held()) {
+                ASSERT_LE(model.size(), BufferedFd::kBlock) << seed << " step " << step;
+            }
+        }
+        if (io.Held()) {
+            std::string got(model.size() + 1, '\0');
+            ASSERT_EQ(io.Seek(0, SEEK_SET), 0);
+            ASSERT_EQ(io.Read(got.data(), got.size()), static_cast<long>(model.size()));
+            got.resize(model.size());
+            EXPECT_EQ(got, model) << seed;
+            EXPECT_EQ(access(path.c_str(), F_OK), -1) << seed;
+            io.Abandon();
+            EXPECT_FALSE(io.Held());
+            continue;
         }
         ASSERT_EQ(io.Detach(), 0);
         close(fd);
         EXPECT_EQ(DiskBytes(path), model) << seed;
     }
+}
+
+TEST(BufferedFdTest, AHeldFileThatCannotReachTheDiskFailsTheWriteThatNeedsIt) {
+    BufferedFd io;
+    io.Hold([] { return -ENOSPC; });
+    const std::string small(100, 's');
+    ASSERT_EQ(io.Write(small.data(), small.size()), 0);
+    const std::string big(BufferedFd::kBlock, 'b');
+    EXPECT_EQ(io.Write(big.data(), big.size()), ENOSPC);
+    // What follows may lean on the lost bytes: it is refused as well.
+    EXPECT_EQ(io.Write("x", 1), ENOSPC);
+    char byte = 0;
+    EXPECT_EQ(io.Read(&byte, 1), -1);
+    EXPECT_EQ(io.Detach(), ENOSPC);
+    io.Abandon();
+    EXPECT_FALSE(io.Held());
 }
 
 TEST(BufferedFdTest, AFailedWriteSpoilsTheDescriptorUntilTheNextAttach) {

@@ -119,7 +119,9 @@ class AlqRobustTest : public RobustTest {
 
 TEST_F(AlqRobustTest, ValidShowReadsWithoutWarnings) {
     std::map<std::string, std::uintmax_t> stored;
+    StoHoldInMemory(0); // the files on disk show what was stored
     EXPECT_EQ(ReadText("valid show", kShow, &stored), 0);
+    StoHoldInMemory(STO_HELD_FILES_DEFAULT);
     EXPECT_EQ(Warnings(reports), 0) << reports.All();
     EXPECT_GE(stored.size(), 5u) << "cues, group, submaster, effect, macro, profile";
 }

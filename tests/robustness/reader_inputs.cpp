@@ -281,6 +281,9 @@ int RunStore(const std::string& bytes, const std::string& dir) {
     (void)dir;
     storeRecordsRead = 0;
     if (bytes.size() < 2) return 0;
+    // The bytes replace the file on disk, which a file held in memory would
+    // never read.
+    StoHoldInMemory(0);
     const StoreKind kind =
         kStoreKinds[static_cast<std::uint8_t>(bytes[0]) % std::size(kStoreKinds)];
     const auto page = static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[1]) % 3 + 1);
@@ -311,6 +314,7 @@ int RunStore(const std::string& bytes, const std::string& dir) {
     }
     FreeChans(&chans);
     Release();
+    StoHoldInMemory(STO_HELD_FILES_DEFAULT);
     return rc;
 }
 

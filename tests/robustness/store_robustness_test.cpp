@@ -26,6 +26,7 @@ class StoreRobustTest : public RobustTest {
     // (groups) and a page chosen by `page`.
     std::string Written(char kind, char page) {
         std::string file;
+        StoHoldInMemory(0);
         T_Chans* chans = CreateChans(16);
         const T_Item kinds[] = {E_itemCue, E_itemSub, E_itemGroup};
         const T_Item k = kinds[static_cast<unsigned char>(kind) % 3];
@@ -45,6 +46,7 @@ class StoreRobustTest : public RobustTest {
         file = ReadFile(StoreDirectory() + "/" + name);
         FreeChans(&chans);
         EXPECT_EQ(StoClearAll(), RC_OK);
+        StoHoldInMemory(STO_HELD_FILES_DEFAULT);
         return file;
     }
 };

@@ -26,6 +26,16 @@ constexpr std::size_t kHdrIdxCRC = 18;
 constexpr uint8_t kFileID[6] = {'S', 'H', ' ', '\0', '1', '0'};
 constexpr uint16_t kNoCRC = 0xFFFF;
 
+// The header of a file without an index: identification, kind, record
+// length and no data CRC; the index fields stay 0 until the file closes.
+void PutHeader(uint8_t (&header)[STO_HEADER_SIZE], T_Item eItem, uint16_t uRecLen) {
+    std::memset(header, 0, sizeof header);
+    std::memcpy(header, kFileID, sizeof kFileID);
+    PutUN(header + kHdrType, eItem & 0xFFFF, 2);
+    PutUN(header + kHdrRecLen, uRecLen, 2);
+    PutUN(header + kHdrDataCRC, kNoCRC, 2);
+}
+
 // Makes room for one more handle by closing the least recently used file
 // that is open for writing or reading.
 T_RC MakeRoom() {
@@ -33,8 +43,7 @@ T_RC MakeRoom() {
     if (store.uStoresOpen < STO_MAX_OPEN) return RC_OK;
     T_StoFile* oldest = nullptr;
     for (auto& [key, file] : store.files) {
-        const bool open =
-            file->hFile >= 0 && (file->eMode == E_StoWrite || file->eMode == E_StoRdWr);
+        const bool open = file->bOpen && (file->eMode == E_StoWrite || file->eMode == E_StoRdWr);
         if (open && (oldest == nullptr || file->ulLastUse < oldest->ulLastUse)) oldest = file.get();
     }
     if (oldest == nullptr) {
@@ -62,14 +71,40 @@ int EnsureDirectory() {
     return error;
 }
 
-int OpenHandle(T_StoFile& file, int flags) {
+// Opens the file on disk: its descriptor, or -errno.
+int OpenOnDisk(T_StoFile& file, int flags) {
     const int fd =
         SysOpen(StoreFilePath(file).c_str(), flags | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return errno;
+    if (fd < 0) return -errno;
     file.hFile = fd;
-    file.io.Attach(fd);
+    return fd;
+}
+
+// Gives the file a handle: a held file takes up its bytes again, any other
+// is opened on disk (with flags). 0 or an errno.
+int OpenHandle(T_StoFile& file, int flags) {
+    if (file.io.Held()) {
+        file.io.Reattach();
+    } else {
+        const int fd = OpenOnDisk(file, flags);
+        if (fd < 0) return -fd;
+        file.io.Attach(fd);
+    }
+    file.bOpen = true;
     ++TheStore().uStoresOpen;
     return 0;
+}
+
+// Creates the disk copy of a held file that has outgrown memory.
+int CreateOnDisk(T_StoFile& file) {
+    const int fd = OpenOnDisk(file, O_CREAT | O_TRUNC);
+    if (fd < 0) {
+        Diagnostic(1, __FILE__, __LINE__, ShGetMessage("IFCOpenFail"),
+                   StoreFileName(file.eItem, file.uPage).c_str(), static_cast<uint16_t>(-fd));
+        return fd;
+    }
+    --TheStore().uHeld;
+    return fd;
 }
 
 // Reads the index of a closed file back into memory.
@@ -152,10 +187,12 @@ T_RC WriteIndex(T_StoFile& file) {
     if (const int error = file.io.Write(index.data(), index.size()); error != 0)
         return static_cast<T_RC>(error);
 
+    // The header is known: it is built again rather than read back, which
+    // would cost a read of the file's first block.
+    const StoreKind* kind = FindStoreKind(file.eItem);
+    if (kind == nullptr) return RC_BADITEM;
     uint8_t header[STO_HEADER_SIZE];
-    if (file.io.Seek(0, SEEK_SET) < 0) return static_cast<T_RC>(errno);
-    if (file.io.Read(header, sizeof header) != sizeof header) return RC_IOERR;
-    PutUN(header + kHdrDataCRC, kNoCRC, 2);
+    PutHeader(header, file.eItem, kind->uRecLen);
     PutUN(header + kHdrIdxOff, static_cast<uint32_t>(at), 4);
     PutUN(header + kHdrEntries, static_cast<uint32_t>(file.FIndex.size()), 2);
     PutUN(header + kHdrIdxCRC, kNoCRC, 2);
@@ -193,13 +230,14 @@ std::string StoreFilePath(const T_StoFile& file) {
 }
 
 int CloseHandle(T_StoFile& file) {
-    if (file.hFile < 0) return 0;
+    if (!file.bOpen) return 0;
     const int error = file.io.Detach();
     if (error != 0)
         Diagnostic(1, __FILE__, __LINE__, "StoFileClose",
                    StoreFileName(file.eItem, file.uPage).c_str(), static_cast<uint16_t>(error));
-    close(file.hFile);
+    if (file.hFile >= 0) close(file.hFile);
     file.hFile = -1;
+    file.bOpen = false;
     --TheStore().uStoresOpen;
     return error;
 }
@@ -209,6 +247,17 @@ void DropIndex(T_StoFile& file) {
     file.ulCounted = 0;
     file.FIndex.clear();
     file.ulCurrent.reset();
+}
+
+void RemoveStoreFile(T_StoFile& file) {
+    // What is waiting to be written need not be, and a file held in memory
+    // has nothing on disk.
+    const bool held = file.io.Held();
+    if (held) --TheStore().uHeld;
+    file.io.Abandon();
+    CloseHandle(file);
+    DropIndex(file);
+    if (!held) unlink(StoreFilePath(file).c_str());
 }
 
 T_RC StoFileCreate(T_StoFile** ppSF, T_Item eItem, uint16_t uPage) {
@@ -226,19 +275,22 @@ T_RC StoFileCreate(T_StoFile** ppSF, T_Item eItem, uint16_t uPage) {
     auto file = std::make_unique<T_StoFile>();
     file->eItem = eItem;
     file->uPage = uPage;
-    if (const int error = OpenHandle(*file, O_CREAT | O_TRUNC); error != 0) {
+    if (store.uHeld < store.uHeldMax) {
+        // It starts in memory and reaches the disk only if it grows large.
+        T_StoFile& held = *file;
+        file->io.Hold([&held] { return CreateOnDisk(held); });
+        file->bOpen = true;
+        ++store.uHeld;
+        ++store.uStoresOpen;
+    } else if (const int error = OpenHandle(*file, O_CREAT | O_TRUNC); error != 0) {
         Diagnostic(1, __FILE__, __LINE__, ShGetMessage("IFCOpenFail"), name.c_str(),
                    static_cast<uint16_t>(error));
         return static_cast<T_RC>(error);
     }
-    std::vector<uint8_t> header(kFileID, kFileID + sizeof kFileID);
-    PutLE(header, eItem & 0xFFFF, 2);
-    PutLE(header, kind->uRecLen, 2);
-    PutLE(header, kNoCRC, 2);
-    header.resize(STO_HEADER_SIZE, 0);
-    if (const int error = file->io.Write(header.data(), header.size()); error != 0) {
-        CloseHandle(*file);
-        unlink(StoreFilePath(*file).c_str());
+    uint8_t header[STO_HEADER_SIZE];
+    PutHeader(header, eItem, kind->uRecLen);
+    if (const int error = file->io.Write(header, sizeof header); error != 0) {
+        RemoveStoreFile(*file);
         Diagnostic(1, __FILE__, __LINE__, ShGetMessage("StoCreFail"), name.c_str(),
                    static_cast<uint16_t>(error));
         return static_cast<T_RC>(error);
@@ -255,7 +307,7 @@ T_RC StoFileOpen(T_StoFile& file) {
     // The records waiting in the buffer reach the disk as the handle closes;
     // if they cannot, the file has lost them and opens no more.
     int lost = 0;
-    if (file.hFile >= 0) {
+    if (file.bOpen) {
         lost = CloseHandle(file);
         file.eMode = E_StoDorm;
         file.ulCurrent.reset();
@@ -273,7 +325,7 @@ T_RC StoFileOpen(T_StoFile& file) {
 }
 
 T_RC StoFileClose(T_StoFile& file) {
-    if (file.hFile < 0) return RC_BADHAND;
+    if (!file.bOpen) return RC_BADHAND;
     const T_RC rc = WriteIndex(file);
     CloseHandle(file);
     if (rc == RC_OK) {

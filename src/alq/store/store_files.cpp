@@ -38,7 +38,7 @@ T_RC Failed(const char* operation, T_Item eItem, uint16_t uPage, T_RC rc) {
 // The common checks of an operation on a file made ready by StoAccess.
 T_RC Usable(const T_StoFile* file, bool bWriting) {
     if (file == nullptr) return RC_BADHAND;
-    if (file->hFile < 0) return RC_FATAL;
+    if (!file->bOpen) return RC_FATAL;
     const bool modeOK = file->eMode == E_StoRdWr || (bWriting && file->eMode == E_StoWrite);
     return modeOK ? RC_OK : RC_BADMODE;
 }
@@ -155,7 +155,7 @@ T_RC StoAccess(T_StoFile** ppSF, T_StoMode eAccess, T_Item eItem, uint16_t uPage
         if (file->eMode == E_StoDorm) {
             if (const T_RC rc = quillary::StoFileOpen(*file); rc != RC_OK) return rc;
         }
-        return file->hFile >= 0 ? quillary::StoFileClose(*file) : RC_OK;
+        return file->bOpen ? quillary::StoFileClose(*file) : RC_OK;
     case E_StoWrite:
         if (file == nullptr) return quillary::StoFileCreate(ppSF, eItem, uPage);
         break;
@@ -166,14 +166,14 @@ T_RC StoAccess(T_StoFile** ppSF, T_StoMode eAccess, T_Item eItem, uint16_t uPage
         return RC_BADMODE;
     }
     *ppSF = file;
-    if (file->hFile >= 0 && file->eMode == E_StoWrite && eAccess == E_StoRdWr) {
+    if (file->bOpen && file->eMode == E_StoWrite && eAccess == E_StoRdWr) {
         // A file being written is read through the same handle: its index
         // is in memory and its records in the file or the buffer.
         file->eMode = E_StoRdWr;
         file->ulCurrent.reset();
     }
-    const bool ready = file->hFile >= 0 && (file->eMode == eAccess ||
-                                            (eAccess == E_StoWrite && file->eMode == E_StoRdWr));
+    const bool ready = file->bOpen && (file->eMode == eAccess ||
+                                       (eAccess == E_StoWrite && file->eMode == E_StoRdWr));
     return ready ? RC_OK : quillary::StoFileOpen(*file);
 }
 
@@ -274,14 +274,14 @@ T_RC StoClear(T_Item eItem, uint16_t uPage) {
             ++it;
             continue;
         }
-        // The file goes: what is waiting to be written need not.
-        file.io.Abandon();
-        quillary::CloseHandle(file);
-        quillary::DropIndex(file);
-        unlink(quillary::StoreFilePath(file).c_str());
+        quillary::RemoveStoreFile(file);
         it = files.erase(it);
     }
     return RC_OK;
+}
+
+void StoHoldInMemory(unsigned uMaxFiles) {
+    TheStore().uHeldMax = uMaxFiles;
 }
 
 T_RC StoClearAll() {

@@ -7,6 +7,10 @@
 // name of a file is "$" + the kind's name code + the page in four digits +
 // ".TMP", e.g. "$CUE0001.TMP". StoClearAll removes the directory.
 //
+// A file small enough (at most 64 KB, and up to StoHoldInMemory's count of
+// such files) stays in the program's memory, byte for byte as it would be on
+// disk, and reaches the directory only when it grows past that size.
+//
 // File layout, all numbers little-endian:
 //
 //   Header, 24 bytes
@@ -89,6 +93,8 @@ constexpr unsigned STO_INDEX_ENTRY_SIZE = 8;
 // Open handles kept at most; the least recently used open file is closed
 // (its index written) to make room for another.
 constexpr unsigned STO_MAX_OPEN = 11;
+// Files held in memory at most, of at most 64 KB each.
+constexpr unsigned STO_HELD_FILES_DEFAULT = 256;
 
 enum T_StoMode : uint32_t {
     E_StoFree = 0,  // descriptor free for reuse
@@ -103,8 +109,9 @@ struct T_StoFile {
     T_StoMode eMode = E_StoFree;
     T_Item eItem = E_itemNone;
     uint16_t uPage = 0;
-    int hFile = -1;                      // open handle, -1 when closed
-    quillary::BufferedFd io;             // all reads and writes of hFile
+    bool bOpen = false;                  // has a handle: on disk or held in memory
+    int hFile = -1;                      // the file's descriptor on disk, -1 when none
+    quillary::BufferedFd io;             // all reads and writes, on disk or held
     long lEndOff = 0;                    // where the next record will be written
     uint64_t ulLastUse = 0;              // recency, for closing the least recently used file
     uint32_t ulCounted = 0;              // this file's records counted in ulStoreCount
@@ -138,6 +145,9 @@ T_RC StoFind(T_Item eItem, uint16_t uPage, uint32_t ulNumber);
 T_RC StoRewind(T_Item eItem, uint16_t uPage);
 // Deletes the matching files and forgets them. Wildcards allowed. Returns 0.
 T_RC StoClear(T_Item eItem, uint16_t uPage);
+// How many new files the store may hold in memory at once
+// (STO_HELD_FILES_DEFAULT at start; 0: every file goes to disk).
+void StoHoldInMemory(unsigned uMaxFiles);
 // Clears every kind and page and removes the conversion's private directory.
 // Called at the end of every conversion, whatever its outcome. Returns 0 or
 // the system error of removing the directory.

@@ -17,6 +17,8 @@ struct Store {
     // Every file the store has seen, by kind and page.
     std::map<std::pair<uint32_t, uint16_t>, std::unique_ptr<T_StoFile>> files;
     unsigned uStoresOpen = 0;
+    unsigned uHeld = 0;                         // files held in memory
+    unsigned uHeldMax = STO_HELD_FILES_DEFAULT; // see StoHoldInMemory
     uint64_t ulUseClock = 0;
     std::string sDir; // the conversion's private directory, "" until needed
 
@@ -39,6 +41,9 @@ std::string StoreFilePath(const T_StoFile& file);
 int CloseHandle(T_StoFile& file);
 // Forgets the in-memory index; its records leave ulStoreCount.
 void DropIndex(T_StoFile& file);
+// Gives the file up: its handle, its index and its bytes, held in memory or
+// on disk. The store's list of files is the caller's.
+void RemoveStoreFile(T_StoFile& file);
 
 // A new, empty, open file (E_StoWrite) and its descriptor in *ppSF.
 T_RC StoFileCreate(T_StoFile** ppSF, T_Item eItem, uint16_t uPage);

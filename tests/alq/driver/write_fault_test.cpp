@@ -66,6 +66,8 @@ class WriteFaultTest : public ::testing::TestWithParam<Writer> {
         store = storeBase.File("s");
         fs::create_directory(store);
         setenv("ALQTMP", store.c_str(), 1);
+        // The faults are the disk's: every store file goes there.
+        StoHoldInMemory(0);
         bGlobalBreak = 0;
         ASSERT_TRUE(ShInitControlBlock(&ControlBlock, 9999, 8192));
         GenerateShow(&ControlBlock, 60, 11);
@@ -103,6 +105,7 @@ class WriteFaultTest : public ::testing::TestWithParam<Writer> {
         bGlobalBreak = 0;
         ShFreeControlBlock(&ControlBlock);
         StoClearAll();
+        StoHoldInMemory(STO_HELD_FILES_DEFAULT);
         unsetenv("ALQTMP");
         ShUnloadMessageFile();
     }

@@ -83,6 +83,7 @@ void PrintTo(const Damage& damage, std::ostream* out) {
 class DamagedStoreFile : public StoreTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(DamagedStoreFile, IsRefused) {
+    StoHoldInMemory(0); // the damage is done to the file on disk
     T_Chans* list = CreateChans(4);
     SetChan(list, 257, 255, CHAN_INTENSITY);
     const T_Cue first = Cue(1, "first");

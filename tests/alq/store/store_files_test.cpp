@@ -41,7 +41,14 @@ std::vector<std::string> ReadTexts(uint16_t uPage) {
     return texts;
 }
 
-using StoreFiles = StoreTest;
+// These tests look at the files on disk: every file goes there at once.
+class StoreFiles : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        StoHoldInMemory(0);
+    }
+};
 
 TEST_F(StoreFiles, ReadsBackInKeyOrderWithReplacement) {
     for (uint16_t n : {5, 1, 3}) {
@@ -455,6 +462,140 @@ TEST_F(StoreFiles, IndexHoldsAtMostItsSixteenBitCount) {
     while (StoGetNext(E_itemMacro, 1, &item, sizeof item, nullptr) == RC_OK) ++count;
     EXPECT_EQ(count, 0xFFFFu);
     EXPECT_EQ(ulStoreCount, 0xFFFFu);
+}
+
+// The store as conversions use it: small files are held in memory.
+class HeldStoreFiles : public StoreTest {
+  protected:
+    static std::size_t FilesOnDisk() {
+        std::size_t count = 0;
+        if (!StoreDirectory().empty())
+            for ([[maybe_unused]] const auto& f :
+                 std::filesystem::directory_iterator(StoreDirectory()))
+                ++count;
+        return count;
+    }
+    // Cue n with a text of its own and n % 50 + 50 levels.
+    static T_RC PutCue(uint16_t n, const std::string& text, T_Chans* list) {
+        ClearChans(list);
+        for (uint32_t c = 1; c <= n % 50u + 50; ++c) SetChan(list, c * 256 + 1, n, CHAN_INTENSITY);
+        const T_Cue cue = Cue(n, text.c_str());
+        return StoPut(E_itemCue, 1, n, &cue, list);
+    }
+    // The texts of page 1's cues in key order; each must bring its levels.
+    static std::vector<std::string> ReadCues(T_Chans* list) {
+        std::vector<std::string> texts;
+        T_EveryItem item{};
+        ClearChans(list);
+        while (StoGetNext(E_itemCue, 1, &item, sizeof item, list) == RC_OK) {
+            texts.emplace_back(item.Cue.sText);
+            EXPECT_EQ(RewindChans(list), item.Cue.uNumber % 50u + 50) << item.Cue.uNumber;
+            ClearChans(list);
+        }
+        return texts;
+    }
+};
+
+TEST_F(HeldStoreFiles, SmallFilesNeverReachTheDiskAndKeepTheirHandleRules) {
+    const uint16_t savedLevel = uDiagLevel;
+    uDiagLevel = 4;
+    for (uint16_t effect = 1; effect <= 12; ++effect) {
+        T_FxStep step{};
+        step.eItem = E_itemFxStep;
+        step.uStep = 1;
+        step.timeStep = effect;
+        ASSERT_EQ(StoPut(E_itemEffect, effect, 1, &step, nullptr), RC_OK);
+        step.uStep = 2;
+        ASSERT_EQ(StoPut(E_itemEffect, effect, 2, &step, nullptr), RC_OK);
+    }
+    // The first file gave up its handle for the twelfth and takes it back.
+    for (uint16_t effect : {1, 12, 5}) {
+        T_EveryItem item{};
+        for (uint16_t step = 1; step <= 2; ++step) {
+            ASSERT_EQ(StoGetNext(E_itemEffect, effect, &item, sizeof item, nullptr), RC_OK);
+            EXPECT_EQ(+item.FxStep.uStep, step);
+            EXPECT_EQ(item.FxStep.timeStep, effect);
+        }
+        EXPECT_EQ(StoGetNext(E_itemEffect, effect, &item, sizeof item, nullptr), RC_NOMORE);
+    }
+    uDiagLevel = savedLevel;
+    int closed = 0;
+    for (const std::string& line : reports.lines)
+        closed += line.find("ClosedOK") != std::string::npos;
+    EXPECT_EQ(closed, 2) << reports.All(); // for the twelfth file, and to reopen the first
+    EXPECT_EQ(ulStoreCount, 24u);
+    EXPECT_EQ(FilesOnDisk(), 0u);
+    EXPECT_EQ(StoClear(E_itemEffect, 5), RC_OK);
+    EXPECT_EQ(ulStoreCount, 22u);
+    EXPECT_EQ(StoRewind(E_itemEffect, 5), RC_NOMORE);
+}
+
+TEST_F(HeldStoreFiles, AFileGrowingPastABlockMovesToDiskWithEveryRecord) {
+    T_Chans* list = CreateChans(128);
+    std::vector<std::string> want;
+    // About 700 bytes a cue: the file passes 64 KB near cue 100.
+    for (uint16_t n = 1; n <= 150; ++n) {
+        ASSERT_EQ(PutCue(n, "cue " + std::to_string(n), list), RC_OK) << n;
+        want.push_back("cue " + std::to_string(n));
+        if (n == 20) {
+            EXPECT_EQ(FilesOnDisk(), 0u);
+            CloseFile(E_itemCue, 1); // its index goes into the held bytes
+        }
+    }
+    EXPECT_EQ(FilesOnDisk(), 1u);
+    ASSERT_EQ(PutCue(7, "seven again", list), RC_DUPLICATE);
+    want[6] = "seven again";
+    EXPECT_EQ(ReadCues(list), want);
+    CloseFile(E_itemCue, 1);
+    ASSERT_EQ(StoRewind(E_itemCue, 1), RC_OK);
+    EXPECT_EQ(ReadCues(list), want);
+    EXPECT_EQ(ulStoreCount, 150u);
+    // On disk it is an ordinary store file, index and all.
+    const Bytes file = ReadBytes(PathOf(E_itemCue, 1));
+    ASSERT_GT(file.size(), 64u * 1024);
+    EXPECT_EQ(LE(file, 16, 2), 150u);
+    EXPECT_EQ(LE(file, LE(file, 12, 4), 2), 0x8D0Au);
+    FreeChans(&list);
+}
+
+TEST_F(HeldStoreFiles, FilesBeyondTheHeldCountGoToDisk) {
+    StoHoldInMemory(2);
+    T_Group group{};
+    group.eItem = E_itemGroup;
+    for (uint16_t page : {1, 2, 3}) ASSERT_EQ(StoPut(E_itemGroup, page, 1, &group, nullptr), RC_OK);
+    EXPECT_FALSE(std::filesystem::exists(PathOf(E_itemGroup, 1)));
+    EXPECT_FALSE(std::filesystem::exists(PathOf(E_itemGroup, 2)));
+    EXPECT_TRUE(std::filesystem::exists(PathOf(E_itemGroup, 3)));
+    // A held file cleared makes room for the next one.
+    EXPECT_EQ(StoClear(E_itemGroup, 1), RC_OK);
+    ASSERT_EQ(StoPut(E_itemGroup, 4, 1, &group, nullptr), RC_OK);
+    EXPECT_FALSE(std::filesystem::exists(PathOf(E_itemGroup, 4)));
+    ASSERT_EQ(StoPut(E_itemGroup, 5, 1, &group, nullptr), RC_OK);
+    EXPECT_TRUE(std::filesystem::exists(PathOf(E_itemGroup, 5)));
+    EXPECT_EQ(FilesOnDisk(), 2u);
+}
+
+TEST_F(HeldStoreFiles, AFileThatCannotMoveToDiskIsLostWithAReport) {
+    T_Chans* list = CreateChans(128);
+    T_Group group{};
+    group.eItem = E_itemGroup;
+    ASSERT_EQ(StoPut(E_itemGroup, 1, 1, &group, nullptr), RC_OK);
+    ASSERT_EQ(PutCue(1, "first", list), RC_OK);
+    // The directory goes: held files do not notice until one needs the disk.
+    std::filesystem::remove_all(StoreDirectory());
+    T_RC rc = RC_OK;
+    uint16_t n = 2;
+    for (; n <= 200 && rc == RC_OK; ++n) rc = PutCue(n, "more", list);
+    EXPECT_EQ(rc, static_cast<T_RC>(ENOENT)) << "cue " << n;
+    const std::string all = reports.All();
+    EXPECT_NE(all.find("IFCOpenFail"), std::string::npos) << all;
+    EXPECT_NE(all.find("$CUE0001.TMP"), std::string::npos) << all;
+    // The file refuses everything from then on; the others go on.
+    EXPECT_EQ(PutCue(1, "again", list), static_cast<T_RC>(ENOENT));
+    T_EveryItem item{};
+    EXPECT_EQ(StoGetNext(E_itemCue, 1, &item, sizeof item, list), static_cast<T_RC>(ENOENT));
+    EXPECT_EQ(StoGetNext(E_itemGroup, 1, &item, sizeof item, nullptr), RC_OK);
+    FreeChans(&list);
 }
 
 } // namespace

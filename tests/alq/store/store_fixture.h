@@ -27,6 +27,7 @@ class StoreTest : public ::testing::Test {
         EXPECT_EQ(ulStoreCount, 0u);
         EXPECT_TRUE(StoreDirectory().empty());
         EXPECT_TRUE(std::filesystem::is_empty(base.Path())) << "store files left behind";
+        StoHoldInMemory(STO_HELD_FILES_DEFAULT);
         unsetenv("ALQTMP");
     }
 
