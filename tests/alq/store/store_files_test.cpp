@@ -201,9 +201,9 @@ TEST_F(StoreFiles, SmallFileMatchesTheDocumentedLayout) {
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "offset " << i;
 }
 
-TEST_F(StoreFiles, TwelveEffectFilesKeepElevenHandlesAndReadBackTheFirst) {
-    const uint16_t savedLevel = uDiagLevel;
-    uDiagLevel = 4;
+// Effects 1 to 12, each in a file of its own: a head (key 0) and one step
+// whose time is the effect's number.
+void PutTwelveEffects() {
     for (uint16_t effect = 1; effect <= 12; ++effect) {
         T_FxHead head{};
         head.eItem = E_itemFxHead;
@@ -215,6 +215,33 @@ TEST_F(StoreFiles, TwelveEffectFilesKeepElevenHandlesAndReadBackTheFirst) {
         ASSERT_EQ(StoPut(E_itemEffect, effect, 1, &step, nullptr), RC_OK);
         ASSERT_EQ(StoPut(E_itemEffect, effect, 0, &head, nullptr), RC_OK);
     }
+}
+
+void ExpectEffectBack(uint16_t effect) {
+    T_EveryItem item{};
+    ASSERT_EQ(StoGetNext(E_itemEffect, effect, &item, sizeof item, nullptr), RC_OK);
+    EXPECT_EQ(+item.eItem, E_itemFxHead);
+    EXPECT_EQ(+item.FxHead.uNumber, effect);
+    ASSERT_EQ(StoGetNext(E_itemEffect, effect, &item, sizeof item, nullptr), RC_OK);
+    EXPECT_EQ(+item.eItem, E_itemFxStep);
+    EXPECT_EQ(item.FxStep.timeStep, effect);
+    EXPECT_EQ(StoGetNext(E_itemEffect, effect, &item, sizeof item, nullptr), RC_NOMORE);
+}
+
+// The reports of files closed to make room for another, all at level 4.
+int ClosedForRoom(const CapturedReports& reports) {
+    int closed = 0;
+    for (const std::string& line : reports.lines) {
+        EXPECT_NE(line.find("SH[4]"), std::string::npos) << line;
+        closed += line.find("ClosedOK") != std::string::npos;
+    }
+    return closed;
+}
+
+TEST_F(StoreFiles, TwelveEffectFilesKeepElevenHandlesAndReadBackTheFirst) {
+    const uint16_t savedLevel = uDiagLevel;
+    uDiagLevel = 4;
+    PutTwelveEffects();
     // The least recently used file was closed with its index on disk.
     Bytes first = ReadBytes(PathOf(E_itemEffect, 1));
     EXPECT_NE(LE(first, 12, 4), 0u);
@@ -227,22 +254,9 @@ TEST_F(StoreFiles, TwelveEffectFilesKeepElevenHandlesAndReadBackTheFirst) {
     }
     EXPECT_EQ(open, 11);
 
-    T_EveryItem item{};
-    ASSERT_EQ(StoGetNext(E_itemEffect, 1, &item, sizeof item, nullptr), RC_OK);
-    EXPECT_EQ(+item.eItem, E_itemFxHead);
-    EXPECT_EQ(+item.FxHead.uNumber, 1);
-    ASSERT_EQ(StoGetNext(E_itemEffect, 1, &item, sizeof item, nullptr), RC_OK);
-    EXPECT_EQ(+item.eItem, E_itemFxStep);
-    EXPECT_EQ(+item.FxStep.timeStep, 1u);
-    EXPECT_EQ(StoGetNext(E_itemEffect, 1, &item, sizeof item, nullptr), RC_NOMORE);
+    ExpectEffectBack(1);
     uDiagLevel = savedLevel;
-
-    int closed = 0;
-    for (const std::string& line : reports.lines) {
-        EXPECT_NE(line.find("SH[4]"), std::string::npos) << line;
-        closed += line.find("ClosedOK") != std::string::npos;
-    }
-    EXPECT_EQ(closed, 2); // one for the twelfth file, one to reopen the first
+    EXPECT_EQ(ClosedForRoom(reports), 2); // one for the twelfth file, one to reopen the first
     EXPECT_EQ(ulStoreCount, 24u);
 }
 
@@ -499,30 +513,11 @@ class HeldStoreFiles : public StoreTest {
 TEST_F(HeldStoreFiles, SmallFilesNeverReachTheDiskAndKeepTheirHandleRules) {
     const uint16_t savedLevel = uDiagLevel;
     uDiagLevel = 4;
-    for (uint16_t effect = 1; effect <= 12; ++effect) {
-        T_FxStep step{};
-        step.eItem = E_itemFxStep;
-        step.uStep = 1;
-        step.timeStep = effect;
-        ASSERT_EQ(StoPut(E_itemEffect, effect, 1, &step, nullptr), RC_OK);
-        step.uStep = 2;
-        ASSERT_EQ(StoPut(E_itemEffect, effect, 2, &step, nullptr), RC_OK);
-    }
+    PutTwelveEffects();
     // The first file gave up its handle for the twelfth and takes it back.
-    for (uint16_t effect : {1, 12, 5}) {
-        T_EveryItem item{};
-        for (uint16_t step = 1; step <= 2; ++step) {
-            ASSERT_EQ(StoGetNext(E_itemEffect, effect, &item, sizeof item, nullptr), RC_OK);
-            EXPECT_EQ(+item.FxStep.uStep, step);
-            EXPECT_EQ(item.FxStep.timeStep, effect);
-        }
-        EXPECT_EQ(StoGetNext(E_itemEffect, effect, &item, sizeof item, nullptr), RC_NOMORE);
-    }
+    for (uint16_t effect : {1, 12, 5}) ExpectEffectBack(effect);
     uDiagLevel = savedLevel;
-    int closed = 0;
-    for (const std::string& line : reports.lines)
-        closed += line.find("ClosedOK") != std::string::npos;
-    EXPECT_EQ(closed, 2) << reports.All(); // for the twelfth file, and to reopen the first
+    EXPECT_EQ(ClosedForRoom(reports), 2); // for the twelfth file, and to reopen the first
     EXPECT_EQ(ulStoreCount, 24u);
     EXPECT_EQ(FilesOnDisk(), 0u);
     EXPECT_EQ(StoClear(E_itemEffect, 5), RC_OK);
