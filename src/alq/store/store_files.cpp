@@ -19,6 +19,17 @@ using quillary::TheStore;
 
 uint64_t ulTouches = 0; // see StoreTouches
 
+// The bytes of the record being written, and of the one being read, kept
+// from one record to the next so that a record costs no allocation.
+std::vector<uint8_t> gEntry;
+std::vector<uint8_t> gRead;
+
+// gRead with room for size bytes.
+uint8_t* ReadRoom(std::size_t size) {
+    if (gRead.size() < size) gRead.resize(size);
+    return gRead.data();
+}
+
 // An index entry holds 32-bit offsets and the header a 16-bit entry count:
 // a file grows no further than these can describe.
 constexpr uint64_t kMaxFileOffset = 0xFFFFFFFF;
@@ -86,16 +97,16 @@ T_RC ReadChans(T_StoFile& file, T_Chans* pChans) {
     uint8_t countBytes[2];
     if (file.io.Read(countBytes, sizeof countBytes) != sizeof countBytes) return RC_IOERR4;
     const std::size_t count = quillary::GetLE(countBytes, 2);
-    std::vector<uint8_t> recs((count + 1) * CHANREC_STORED_SIZE);
-    if (file.io.Read(recs.data(), recs.size()) != static_cast<long>(recs.size())) return RC_IOERR;
+    const std::size_t size = (count + 1) * CHANREC_STORED_SIZE;
+    uint8_t* recs = ReadRoom(size);
+    if (file.io.Read(recs, size) != static_cast<long>(size)) return RC_IOERR;
     for (std::size_t i = 0; i <= count; ++i) {
         const bool last = i == count;
-        if ((quillary::GetLE(recs.data() + i * CHANREC_STORED_SIZE, 4) == 0) != last)
-            return RC_SIZERR;
+        if ((quillary::GetLE(recs + i * CHANREC_STORED_SIZE, 4) == 0) != last) return RC_SIZERR;
     }
     T_RC rc = RC_OK;
     for (std::size_t i = 0; i < count && pChans != nullptr; ++i) {
-        const uint8_t* at = recs.data() + i * CHANREC_STORED_SIZE;
+        const uint8_t* at = recs + i * CHANREC_STORED_SIZE;
         const auto level = static_cast<uint16_t>(quillary::GetLE(at + 4, 2));
         if (!SetChan(pChans, quillary::GetLE(at, 4), level, at[6])) rc = RC_FATAL;
     }
@@ -117,9 +128,9 @@ T_RC ReadRecord(T_StoFile& file, uint32_t offset, void* pData, uint16_t uSize, T
         SH_ASSERT_FAILED();
         return RC_SIZERR;
     }
-    std::vector<uint8_t> stored(length);
-    if (file.io.Read(stored.data(), length) != length) return RC_IOERR2;
-    quillary::DecodeRecord(kind, stored.data(), pData);
+    uint8_t* stored = ReadRoom(length);
+    if (file.io.Read(stored, length) != length) return RC_IOERR2;
+    quillary::DecodeRecord(kind, stored, pData);
     // A record that names another kind than its tag is damaged.
     if (quillary::RecordKindOf(file.eItem, pData) != kind) return RC_BADITEM;
     return ReadChans(file, pChans);
@@ -198,7 +209,8 @@ T_RC StoPut(T_Item eItem, uint16_t uPage, uint32_t ulNumber, const void* pData, 
     if (isNew && file->FIndex.size() >= kMaxEntries)
         return Failed("StoPut", eItem, uPage, RC_SIZERR);
 
-    std::vector<uint8_t> entry;
+    std::vector<uint8_t>& entry = gEntry;
+    entry.clear();
     quillary::PutLE(entry, kind | STO_TAG_BIT, 2);
     quillary::EncodeRecord(kind, pData, entry);
     if (rc = EncodeChans(pChans, entry); rc != RC_OK) return Failed("StoPut", eItem, uPage, rc);
