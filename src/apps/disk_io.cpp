@@ -183,6 +183,20 @@ int eusRdBlk(void* Dest, std::uint16_t* Crc, std::uint32_t Length) {
     return EUS_OK;
 }
 
+const std::uint8_t* eusBuffered(std::uint32_t* Length) {
+    const int held = SdIo.eusDiskBufSize - SdIo.eusDiskCount;
+    *Length = held > 0 ? static_cast<std::uint32_t>(held) : 0;
+    return SdIo.eusDiskBuffer + SdIo.eusDiskCount;
+}
+
+void eusTakeBuffered(std::uint32_t Length, std::uint16_t* Crc) {
+    std::uint32_t held = 0;
+    const std::uint8_t* from = eusBuffered(&held);
+    Length = std::min(Length, held);
+    *Crc = bdCalcCrc(from, Length, *Crc);
+    SdIo.eusDiskCount = static_cast<std::uint16_t>(SdIo.eusDiskCount + Length);
+}
+
 int eusDiskFileDataSeek(std::uint32_t Offset) {
     if (SdIo.FHan < 0) return EUS_ERR_FILE;
     if (SdIo.bSaving) {

@@ -67,6 +67,13 @@ int eusRdBlk(void* Dest, std::uint16_t* Crc, std::uint32_t Length);
 // a negative code when the read fails.
 int eusRdBuffer();
 
+// The bytes of the read buffer not delivered yet (none when it must be
+// refilled), for a reader that takes many small pieces: it looks at them
+// in place and then takes the Length it used with eusTakeBuffered, which
+// folds them into *Crc as eusRdBlk would have.
+const std::uint8_t* eusBuffered(std::uint32_t* Length);
+void eusTakeBuffered(std::uint32_t Length, std::uint16_t* Crc);
+
 // Moves to a file offset (at most the file's size); bytes still waiting to be
 // written go out first, and the read buffer is emptied.
 int eusDiskFileDataSeek(std::uint32_t Offset);

@@ -92,14 +92,13 @@ template <typename Fn>
 int ReadChannelList(SectionReader& In, const EUS_TOKEN& T, int RunSize, int ShortSize, Fn Apply) {
     if (T.Size != RunSize && T.Size != ShortSize) return PassZeroEnded(In, T.Size);
     const bool run = T.Size == RunSize;
-    std::uint8_t element[4];
-    for (;;) {
-        if (const int rc = In.Read(element, T.Size); rc != EUS_OK) return rc;
+    return In.ReadElements(T.Size, [&](const std::uint8_t* element) {
         const ChannelElement e =
             run ? DecodeRun(element, T.Size - 2) : DecodeShort(element, T.Size - 1);
-        if (e.first == 0) return EUS_OK;
+        if (e.first == 0) return false;
         ForMapped(e.first, e.length, [&](int index) { Apply(index, e.value, T.Size); });
-    }
+        return true;
+    });
 }
 
 int ReadLevels(SectionReader& In, const EUS_TOKEN& T, LC_GROUP_NORM& G, bool MarkUsed) {
