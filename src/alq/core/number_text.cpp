@@ -33,6 +33,37 @@ char* Digits(char* at, unsigned long v, unsigned n, Base base) {
 
 } // namespace
 
+namespace {
+
+// Every number below 1000 in three places, as "%3u" and as "%-3u".
+struct ThreePlaceTable {
+    char right[1000][3];
+    char left[1000][3];
+};
+
+constexpr ThreePlaceTable MakeThreePlaceTable() {
+    ThreePlaceTable t{};
+    for (unsigned v = 0; v < 1000; ++v) {
+        const char digits[3] = {static_cast<char>('0' + v / 100),
+                                static_cast<char>('0' + v / 10 % 10),
+                                static_cast<char>('0' + v % 10)};
+        const unsigned n = v < 10 ? 1 : v < 100 ? 2 : 3;
+        for (unsigned i = 0; i < 3; ++i) {
+            t.right[v][i] = i < 3 - n ? ' ' : digits[i];
+            t.left[v][i] = i < n ? digits[3 - n + i] : ' ';
+        }
+    }
+    return t;
+}
+
+constexpr ThreePlaceTable kThreePlaces = MakeThreePlaceTable();
+
+} // namespace
+
+const char* ThreePlaces(unsigned v, Align align) {
+    return align == Align::Right ? kThreePlaces.right[v] : kThreePlaces.left[v];
+}
+
 char* PutNumber(char* out, unsigned long v, unsigned width, Align align, unsigned digits,
                 Base base) {
     const unsigned n = DigitCount(v, base);

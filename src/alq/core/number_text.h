@@ -4,6 +4,7 @@
 // line together.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,10 @@ constexpr unsigned kNumberRoom = 2 * kNumberPlacesMax;
 char* PutNumber(char* out, unsigned long v, unsigned width, Align align = Align::Right,
                 unsigned digits = 1, Base base = Base::Decimal);
 
+// The three characters of a decimal number below 1000 in a field of three,
+// right or left aligned: the channel and level fields of the ALQ lines.
+const char* ThreePlaces(unsigned v, Align align);
+
 // The text of one item of a line, built in place: writers build one for
 // every level they put out, and a std::string for each would cost more than
 // the formatting.
@@ -43,7 +48,11 @@ class ItemText {
     }
     ItemText& Number(unsigned long v, unsigned width, Align align = Align::Right,
                      unsigned digits = 1, Base base = Base::Decimal) {
-        if (size_ + kNumberRoom <= sizeof text_)
+        if (width == 3 && digits == 1 && v < 1000 && base == Base::Decimal &&
+            size_ + 3 <= sizeof text_) {
+            std::memcpy(text_ + size_, ThreePlaces(static_cast<unsigned>(v), align), 3);
+            size_ += 3;
+        } else if (size_ + kNumberRoom <= sizeof text_)
             size_ = static_cast<unsigned>(PutNumber(text_ + size_, v, width, align, digits, base) -
                                           text_);
         return *this;

@@ -35,6 +35,19 @@ TEST(NumberText, MatchesPrintf) {
                     }
 }
 
+// The channel and level fields of an item, three places wide, come from a
+// table below 1000 and from the digits above; both read as printf writes.
+TEST(NumberText, ItemFieldsOfThreePlacesMatchPrintf) {
+    for (unsigned long v = 0; v <= 1100; ++v)
+        for (Align align : {Align::Right, Align::Left}) {
+            char expected[16];
+            std::snprintf(expected, sizeof expected, align == Align::Right ? "%3lu" : "%-3lu", v);
+            quillary::ItemText item;
+            item.Char('/').Number(v, 3, align).Char('/');
+            EXPECT_EQ(item.View(), std::string("/") + expected + "/") << v;
+        }
+}
+
 // Widths and digit counts beyond the room a number has are taken as that
 // room, and an item stops growing at its own room instead of running over.
 TEST(NumberText, WidthsAndItemsStayInTheirRoom) {
