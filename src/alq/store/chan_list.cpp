@@ -11,6 +11,11 @@
 
 static_assert(quillary::ChanKeyTable<uint16_t>::kChannels == CHAN_NUMBER_MAX + 1);
 
+namespace {
+// New keys a walk sorts on its own before the whole list is ordered.
+constexpr uint16_t kWaitingKeysMin = 64;
+} // namespace
+
 T_Chans* CreateChans(uint16_t uMax) {
     if (uMax >= CHANS_CAPACITY_LIMIT) {
         SH_ASSERT_FAILED();
@@ -70,9 +75,10 @@ void FreeChans(T_Chans** ppChans) {
 
 namespace {
 
-// Adds a place to the places in use.
+// Adds a place, whose key is set, to the places in use.
 void MarkUsed(T_Chans* pChans, uint16_t place) {
-    if (pChans->uCntUsed > 0 && pChans->pUsed[pChans->uCntUsed - 1] > place)
+    const uint32_t* keys = pChans->pNums;
+    if (pChans->uCntUsed > 0 && keys[pChans->pUsed[pChans->uCntUsed - 1]] > keys[place])
         pChans->bUsedSorted = false;
     pChans->pUsed[pChans->uCntUsed++] = place;
 }
@@ -89,6 +95,27 @@ void SortPlaces(uint16_t* places, uint16_t count, uint16_t held) {
     for (unsigned word = 0; word < words; ++word)
         for (uint64_t bits = marks[word]; bits != 0; bits &= bits - 1)
             *out++ = static_cast<uint16_t>(word * 64 + std::countr_zero(bits));
+}
+
+// Puts the places in use in ascending key order. Places of ordered keys sort
+// by place, which is their keys' order; the few of keys added since sort by
+// key and are merged in from the top.
+void SortUsed(T_Chans* pChans) {
+    const uint32_t* keys = pChans->pNums;
+    uint16_t* used = pChans->pUsed;
+    const uint16_t count = pChans->uCntUsed;
+    const uint16_t ordered = pChans->uCntOrdered;
+    uint16_t* tail =
+        std::partition(used, used + count, [ordered](uint16_t place) { return place < ordered; });
+    const auto byKey = [keys](uint16_t a, uint16_t b) { return keys[a] < keys[b]; };
+    SortPlaces(used, static_cast<uint16_t>(tail - used), ordered);
+    if (tail == used + count) return;
+    std::vector<uint16_t> added(tail, used + count);
+    std::sort(added.begin(), added.end(), byKey);
+    uint16_t* from = tail;
+    uint16_t* to = used + count;
+    for (auto next = added.rbegin(); next != added.rend();)
+        *--to = from != used && byKey(*next, from[-1]) ? *--from : *next++;
 }
 
 } // namespace
@@ -113,11 +140,11 @@ bool SetChan(T_Chans* pChans, uint32_t Num, uint16_t Level, uint8_t Flags) {
         return true;
     }
 
-    // A new key goes after the others; the next walk puts it in order.
+    // A new key goes after the others; a walk puts it in order.
     const uint16_t place = pChans->uCntChans;
     if (place == pChans->uMaxChan) return false;
-    MarkUsed(pChans, place);
     pChans->pNums[place] = Num;
+    MarkUsed(pChans, place);
     *known = place + 1;
     pChans->pLvls[place] = Level;
     pChans->pFlgs[place] = Flags | CHAN_USED;
@@ -189,9 +216,15 @@ uint16_t RewindChans(T_Chans* pChans) {
         SH_ASSERT_FAILED();
         return 0;
     }
-    OrderChanKeys(pChans);
+    // Keys added since the last ordering wait after the others while they
+    // are few against those: a walk sorts the ones it returns. Ordering
+    // them all moves every key above the smallest new one, which an item
+    // that brings a handful of new keys should not pay for.
+    const uint16_t waiting = pChans->uCntChans - pChans->uCntOrdered;
+    if (waiting > std::max<unsigned>(kWaitingKeysMin, pChans->uCntOrdered / 8u))
+        OrderChanKeys(pChans);
     if (!pChans->bUsedSorted) {
-        SortPlaces(pChans->pUsed, pChans->uCntUsed, pChans->uCntChans);
+        SortUsed(pChans);
         pChans->bUsedSorted = true;
     }
     pChans->uCurrent = 0;

@@ -5,11 +5,12 @@
 // attribute 1 the intensity) with a level and a flag byte per key, a table
 // that gives each key's place at once, and the list of places in use, so
 // that a walk or a clearing costs the levels of the item and not every key
-// met so far. A new key is added after the others, and the keys added since
-// the last walk are merged into key order when the next walk starts: an item
-// that brings hundreds of new keys costs one pass over the list, not one per
-// key. Clearing keeps the keys already seen and drops only their levels and
-// in-use marks, so the next item touching the same channels finds its places
+// met so far. A new key is added after the others; a walk returns the keys
+// added since the list was last ordered in their places among the others,
+// and merges them all into key order once they are many: an item that
+// brings hundreds of new keys costs one pass over the list, not one per key,
+// and an item that brings a few costs no pass. Clearing keeps the keys already seen and drops only
+// their levels and in-use marks, so the next item touching the same channels finds its places
 // without adding: a conversion's list therefore holds at most
 // CHANS_CONVERSION_CAPACITY distinct keys over the whole conversion.
 #pragma once
@@ -56,7 +57,7 @@ struct T_Chans {
     uint8_t* pFlgs;  // [uMaxChan] flag byte of each key; 0 and level 0 when not in use
     uint16_t* pUsed; // [uMaxChan] the uCntUsed places in use, in the order they were set
     quillary::ChanKeyTable<uint16_t>* pPlaces; // place + 1 of each key held, 0 for others
-    bool bUsedSorted;                          // pUsed is ascending
+    bool bUsedSorted;                          // pUsed is in ascending key order
     uint16_t uCurrent;                         // walk position in pUsed
     uint16_t uCntLeft;                         // in-use keys the walk has not returned yet
     uint32_t uChanges; // SetChan and ClearChans calls so far: tells a caller the list changed
@@ -75,10 +76,10 @@ bool SetChan(T_Chans* pChans, uint32_t Num, uint16_t Level, uint8_t Flags);
 // Reports a call without a list (an assertion); false.
 bool ChanListMissing();
 // Puts every key held in ascending order of place (keys added since the
-// last walk move to theirs); what reads pNums, pLvls and pFlgs by place
-// calls it first.
+// list was last ordered move to theirs); what reads pNums, pLvls and pFlgs
+// by place calls it first.
 void OrderChanKeys(T_Chans* pChans);
-// Starts a walk, with the keys in order; returns the number of keys in use.
+// Starts a walk; returns the number of keys in use.
 uint16_t RewindChans(T_Chans* pChans);
 // The next in-use entry in ascending key order; false at the end. Inline:
 // every writer calls it for every level.

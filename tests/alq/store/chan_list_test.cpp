@@ -169,9 +169,14 @@ TEST(ChanList, AgreesWithAMapUnderRandomUse) {
                 ++expected;
             }
             ASSERT_EQ(list->uCntChans, known.size());
-            // After the walk every key known stands in key order, which is
-            // the order the show file's channel patch takes them in.
-            ASSERT_TRUE(std::equal(known.begin(), known.end(), list->pNums)) << "step " << step;
+            // Keys added since the list was last ordered wait after the
+            // others, many of them over several walks when the list is not
+            // ordered in between. Ordered, every key known stands in key
+            // order, the order the show file's channel patch takes them in.
+            if (random() % 4 == 0) {
+                OrderChanKeys(list.get());
+                ASSERT_TRUE(std::equal(known.begin(), known.end(), list->pNums)) << "step " << step;
+            }
             // A place not in use holds neither a level nor a flag.
             for (uint16_t place = 0; place < list->uCntChans; ++place) {
                 const bool used = inUse.count(list->pNums[place]) != 0;
