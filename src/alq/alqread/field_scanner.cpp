@@ -45,24 +45,33 @@ constexpr uint32_t TENTHS_PER_HOUR = 36000;
 char acInBuf[ALQ_RECORD_BUFFER];
 char* pScan = acInBuf; // the scanning position shared by all field readers
 
+// Where the next field starts, the delimiters before it skipped; null (the
+// scan left at the record's end) when the record is used up.
+char* FieldStart(const Delimiters& delims) {
+    char* p = pScan;
+    while (*p != '\0' && delims.Has(*p)) ++p;
+    pScan = p;
+    return *p == '\0' ? nullptr : p;
+}
+
+// Where the field that reaches p ends: the next delimiter or the NUL.
+char* FieldEnd(char* p, const Delimiters& delims) {
+    while (*p != '\0' && !delims.Has(*p)) ++p;
+    return p;
+}
+
+// Ends the field at `end`, consuming the delimiter there; returns field.
+char* CutField(char* field, char* end) {
+    pScan = *end != '\0' ? end + 1 : end;
+    *end = '\0';
+    return field;
+}
+
 // The next field up to one of `delims`, delimiters before it skipped; the
 // delimiter that ends it is consumed with it. Null when the record is used up.
 char* NextToken(const Delimiters& delims) {
-    char* p = pScan;
-    while (*p != '\0' && delims.Has(*p)) ++p;
-    if (*p == '\0') {
-        pScan = p;
-        return nullptr;
-    }
-    char* end = p;
-    while (*end != '\0' && !delims.Has(*end)) ++end;
-    if (*end != '\0') {
-        *end = '\0';
-        pScan = end + 1;
-    } else {
-        pScan = end;
-    }
-    return p;
+    char* field = FieldStart(delims);
+    return field == nullptr ? nullptr : CutField(field, FieldEnd(field, delims));
 }
 
 // A cursor over a field for the numeric forms.
@@ -284,27 +293,22 @@ T_Type GetFldStr(T_Control* pControl, char* sBuf, uint16_t uBufSize) {
     return type;
 }
 
-namespace {
-
-// A field of decimal digits only (most fields of a level line): its value,
-// held at 0xFFFF, in the same pass that tells its type.
-bool PlainNumber(const char* field, uint16_t* puVal) {
-    uint32_t v = 0;
-    const char* p = field;
-    for (; *p >= '0' && *p <= '9'; ++p) v = std::min<uint32_t>(v * 10 + (*p - '0'), 0x10000);
-    if (p == field || *p != '\0') return false;
-    *puVal = Clamp16(v);
-    return true;
-}
-
-} // namespace
-
 T_Type GetFldVal(T_Control* pControl, uint16_t* puVal) {
     pControl->etypeData = E_typeNull;
-    char* field = NextToken(sDelimiters);
+    char* field = FieldStart(sDelimiters);
     if (field == nullptr) return E_typeNull;
+    // Most fields of a level line are decimal digits only: their value
+    // (held at 0xFFFF) is read while the field's end is looked for.
+    uint32_t v = 0;
+    char* p = field;
+    for (; *p >= '0' && *p <= '9'; ++p) v = std::min<uint32_t>(v * 10 + (*p - '0'), 0x10000);
+    const bool plain = p != field && (*p == '\0' || sDelimiters.Has(*p));
+    CutField(field, plain ? p : FieldEnd(p, sDelimiters));
     pControl->pLastStr = field;
-    if (PlainNumber(field, puVal)) return pControl->etypeData = E_typeNum;
+    if (plain) {
+        *puVal = Clamp16(v);
+        return pControl->etypeData = E_typeNum;
+    }
     // Any other field is no plain number (a field of digits only was taken
     // above); it is typed and read in the record itself: a hex value takes
     // four digits, so a copy cut to the field buffer would read the same.
