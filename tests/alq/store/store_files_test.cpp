@@ -224,7 +224,7 @@ void ExpectEffectBack(uint16_t effect) {
     EXPECT_EQ(+item.FxHead.uNumber, effect);
     ASSERT_EQ(StoGetNext(E_itemEffect, effect, &item, sizeof item, nullptr), RC_OK);
     EXPECT_EQ(+item.eItem, E_itemFxStep);
-    EXPECT_EQ(item.FxStep.timeStep, effect);
+    EXPECT_EQ(+item.FxStep.timeStep, effect);
     EXPECT_EQ(StoGetNext(E_itemEffect, effect, &item, sizeof item, nullptr), RC_NOMORE);
 }
 
