@@ -226,9 +226,10 @@ class Bench:
 def real_size_lines(rows):
     for r in rows:
         if r["scale"] == "R":
+            versus = "" if r["vs"] is None else "; %.2f of the baseline's time" % r["vs"]
             print("\nR (a generated show of %.0f KB, standing in for a real export), %s: "
-                  "%.1f ms above start-up, %.1f MB/s of input above start-up"
-                  % (r["in"] / 1e3, r["conv"], r["above_ms"], r["above_mbs"]))
+                  "%.1f ms above start-up, %.1f MB/s of input above start-up%s"
+                  % (r["in"] / 1e3, r["conv"], r["above_ms"], r["above_mbs"], versus))
 
 
 def main():
