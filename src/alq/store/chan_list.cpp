@@ -29,7 +29,6 @@ T_Chans* CreateChans(uint16_t uMax) {
     std::unique_ptr<quillary::ChanKeyTable<uint16_t>> places(new (std::nothrow)
                                                                  quillary::ChanKeyTable<uint16_t>);
     if (!list || !nums || !lvls || !flgs || !used || !places) return nullptr;
-    std::fill_n(nums.get(), uMax, CHAN_KEY_FREE);
     list->uMaxChan = uMax;
     list->pNums = nums.release();
     list->pLvls = lvls.release();

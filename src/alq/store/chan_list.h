@@ -9,10 +9,11 @@
 // added since the list was last ordered in their places among the others,
 // and merges them all into key order once they are many: an item that
 // brings hundreds of new keys costs one pass over the list, not one per key,
-// and an item that brings a few costs no pass. Clearing keeps the keys already seen and drops only
-// their levels and in-use marks, so the next item touching the same channels finds its places
-// without adding: a conversion's list therefore holds at most
-// CHANS_CONVERSION_CAPACITY distinct keys over the whole conversion.
+// and an item that brings a few costs no pass. Clearing keeps the keys
+// already seen and drops only their levels and in-use marks, so the next
+// item touching the same channels finds its places without adding: a
+// conversion's list therefore holds at most CHANS_CONVERSION_CAPACITY
+// distinct keys over the whole conversion.
 #pragma once
 
 #include "alq/store/chan_key_table.h"
@@ -28,7 +29,6 @@ constexpr uint8_t CHAN_PRESET = 0x40;    // the level is a preset-focus number
 
 constexpr uint32_t CHAN_KEY_MIN = 256; // channel 1, attribute 0
 constexpr uint32_t CHAN_NUMBER_MAX = 9999;
-constexpr uint32_t CHAN_KEY_FREE = 0xFFFFFFFF; // a free place of pNums
 // Capacities must stay below this: counters are 16-bit and the stored
 // channel count is taken as a u16.
 constexpr uint16_t CHANS_CAPACITY_LIMIT = 16384;
@@ -51,7 +51,7 @@ struct T_Chans {
     uint16_t uCntUsed;    // keys with CHAN_USED set
     uint16_t uCntOrdered; // places 0..uCntOrdered-1 hold keys in ascending order
     // [uMaxChan] the keys held: ascending up to uCntOrdered, then the keys
-    // added since in the order they came, CHAN_KEY_FREE after uCntChans
+    // added since in the order they came, places from uCntChans on unused
     uint32_t* pNums;
     uint16_t* pLvls; // [uMaxChan] level of each key
     uint8_t* pFlgs;  // [uMaxChan] flag byte of each key; 0 and level 0 when not in use
