@@ -287,7 +287,7 @@ uint16_t ReadAlqFile(const char* InputName, T_Control* Cntrlp) {
         Diagnostic(0, __FILE__, __LINE__, ShGetMessage("InsuffMem"), nullptr, 0);
         return E_statFatal;
     }
-    quillary::FilePtr file(std::fopen(InputName, "rb"));
+    quillary::FilePtr file = quillary::Buffered(std::fopen(InputName, "rb"));
     if (!file) {
         MessageNamed("NoOpen", InputName);
         return E_statFatal;

@@ -112,7 +112,8 @@ int AlqOutput(T_Control* pControl, const char* fname, uint16_t Options) {
     if (!frame.Begin(name, quillary::OutputShape::File, quillary::LastComponent(name)))
         return frame.Result();
     {
-        quillary::FilePtr fp(name.empty() ? stdout : quillary::OpenWriteStream(frame.Path()));
+        quillary::FilePtr fp =
+            quillary::Buffered(name.empty() ? stdout : quillary::OpenWriteStream(frame.Path()));
         if (!fp) {
             frame.Fail(Exception(pControl, ErrOUTPUT, name.c_str()));
             return frame.Finish("");
@@ -130,8 +131,7 @@ int AlqOutput(T_Control* pControl, const char* fname, uint16_t Options) {
             out.Put("EndData\n");
         if (std::fflush(fp.get()) != 0 || !out.Ok())
             frame.Fail(Exception(pControl, ErrOUTPUT, name.c_str()));
-        if (fp.get() != stdout && std::fclose(fp.release()) != 0)
-            frame.Fail(Exception(pControl, ErrOUTPUT, name.c_str()));
+        if (!quillary::CloseNow(fp)) frame.Fail(Exception(pControl, ErrOUTPUT, name.c_str()));
     }
     return frame.Finish(quillary::ReplaceExtension(name, ".BAK"));
 }

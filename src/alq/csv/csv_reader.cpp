@@ -100,7 +100,7 @@ void DerivePartStatus(T_Control* pCtrl) {
 
 CsvFilePtr OpenCsvFile(const std::string& BaseFname, T_CsvFile file) {
     const std::string path = quillary::CsvFilePath(BaseFname, file);
-    CsvFilePtr fp(std::fopen(path.c_str(), "rb"));
+    CsvFilePtr fp = quillary::Buffered(std::fopen(path.c_str(), "rb"));
     if (!fp) MessageNamed("NoOpen", path);
     return fp;
 }

@@ -50,7 +50,7 @@ class KindFiles {
         bool bFailed = false;
         for (CsvFilePtr& file : files_) {
             bFailed |= std::ferror(file.get()) != 0;
-            bFailed |= std::fclose(file.release()) != 0;
+            bFailed |= !quillary::CloseNow(file);
         }
         files_.clear();
         if (!bFailed) return rc;
@@ -77,7 +77,7 @@ T_RC WriteKind(const std::string& set, T_Control* pControl, std::initializer_lis
 } // namespace
 
 CsvFilePtr CreateCsvFile(const std::string& BaseFname, T_CsvFile file) {
-    return CsvFilePtr(quillary::OpenWriteStream(quillary::CsvFilePath(BaseFname, file)));
+    return quillary::Buffered(quillary::OpenWriteStream(quillary::CsvFilePath(BaseFname, file)));
 }
 
 T_RC CueCsvOutput(const std::string& BaseFname, T_Control* pControl) {
