@@ -20,13 +20,6 @@ std::uint64_t NonZeroPairs(std::uint64_t Word) {
     return (x | x >> 16) & 0x00000000FFFFFFFFULL;
 }
 
-// Bit k of the result: whether field k of the four 16-bit fields of Word is
-// not 0.
-std::uint64_t NonZeroQuads(std::uint64_t Word) {
-    const std::uint8_t bytes = NonZeroBytes((Word | Word >> 8) & 0x00FF00FF00FF00FFULL);
-    return (bytes & 1u) | (bytes >> 1 & 2u) | (bytes >> 2 & 4u) | (bytes >> 3 & 8u);
-}
-
 } // namespace
 
 NonZeroWalk::NonZeroWalk(int Count, std::initializer_list<Row> Rows)
@@ -62,7 +55,7 @@ std::uint64_t NonZeroWalk::BlockMask(int Block) const {
                 mask |= std::uint64_t{NonZeroBytes(word)} << (8 * k);
                 break;
             default:
-                mask |= NonZeroQuads(word) << (4 * k);
+                mask |= std::uint64_t{NonZeroShorts(word)} << (4 * k);
                 break;
             }
         }

@@ -61,6 +61,13 @@ inline std::uint8_t NonZeroBytes(std::uint64_t Eight) {
     return static_cast<std::uint8_t>(((tops >> 7) * 0x0102040810204080ULL) >> 56);
 }
 
+// Bit k set for each of the four 16-bit fields k of Four that is not 0.
+inline std::uint8_t NonZeroShorts(std::uint64_t Four) {
+    const std::uint8_t bytes = NonZeroBytes((Four | Four >> 8) & 0x00FF00FF00FF00FFULL);
+    return static_cast<std::uint8_t>((bytes & 1u) | (bytes >> 1 & 2u) | (bytes >> 2 & 4u) |
+                                     (bytes >> 3 & 8u));
+}
+
 // The word of 64 bits at bit At (a multiple of 64) of Size bytes; bit k of
 // the bytes is bit k % 64 of word k / 64.
 inline std::uint64_t WordAt(const std::uint8_t* Bytes, std::size_t Size, std::size_t At) {

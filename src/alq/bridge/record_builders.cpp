@@ -15,6 +15,7 @@
 #include "lc/work_area.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -232,22 +233,32 @@ std::uint16_t euaPutLevs(LC_GROUP_NORM* pGroup, LC_GROUP_NORM* pPreset, const st
             quillary::SetBankCode(*pPreset, i, bank);
         }
     };
-    // Eight channels at a time. Channels not in use (no flag, no level)
+    // Eight channels at a time, visiting only those in use (a flag, or a
+    // level where a later part does not carry the others on). The others
     // keep the levels written last when a later part carries them on, and
     // otherwise go to 0, recorded where the level written last was not.
     if (CarryUnused) std::memcpy(pGroup->Val, last.Val, static_cast<std::size_t>(count));
     int first = 0;
     for (; first + 8 <= count; first += 8) {
-        const bool unused = quillary::EightBytes(pFlags + first) == 0 &&
-                            (CarryUnused || (quillary::EightBytes(pLevs + first) |
-                                             quillary::EightBytes(pLevs + first + 4)) == 0);
-        if (!unused) {
-            for (int i = first; i < first + 8; ++i) visit(i);
-        } else if (!CarryUnused) {
-            pGroup->Used[first / 8] =
-                quillary::NonZeroBytes(quillary::EightBytes(last.Val + first));
-            std::memset(last.Val + first, 0, 8);
+        const std::uint64_t flags = quillary::EightBytes(pFlags + first);
+        const std::uint64_t levels[2] = {quillary::EightBytes(pLevs + first),
+                                         quillary::EightBytes(pLevs + first + 4)};
+        unsigned inUse = 0;
+        if ((flags | (CarryUnused ? 0 : levels[0] | levels[1])) != 0) {
+            inUse = quillary::NonZeroBytes(flags);
+            if (!CarryUnused)
+                inUse |= quillary::NonZeroShorts(levels[0]) | quillary::NonZeroShorts(levels[1])
+                                                                  << 4;
         }
+        if (!CarryUnused) {
+            const std::uint64_t lastLevels = quillary::EightBytes(last.Val + first);
+            const unsigned dropped =
+                lastLevels == 0 ? 0 : quillary::NonZeroBytes(lastLevels) & ~inUse;
+            pGroup->Used[first / 8] = static_cast<std::uint8_t>(dropped);
+            for (unsigned m = dropped; m != 0; m &= m - 1)
+                last.Val[first + std::countr_zero(m)] = 0;
+        }
+        for (unsigned m = inUse; m != 0; m &= m - 1) visit(first + std::countr_zero(m));
     }
     for (; first < count; ++first) visit(first);
     return kWritten;
