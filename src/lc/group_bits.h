@@ -81,19 +81,28 @@ inline std::uint64_t WordAt(const std::uint8_t* Bytes, std::size_t Size, std::si
 
 // The first of Count fields of Width bits (1, 2, 8 or 16, packed from bit 0
 // of byte 0 up) at or after From that is not 0; Count when there is none.
-// Most of a level group is empty, so 64 bits are tested at a time. Inline:
-// the writers call it for every level.
+// Most of a level group is empty, so 64 bits are tested at a time, and
+// stretches of 32 bytes where nothing is set at once. Inline: the writers
+// call it for every level.
 inline int NextNonZero(const void* Fields, int Count, int Width, int From) {
     const auto* bytes = static_cast<const std::uint8_t*>(Fields);
     const std::size_t endBit = static_cast<std::size_t>(Count) * Width;
     const std::size_t size = (endBit + 7) / 8;
-    for (std::size_t bit = static_cast<std::size_t>(From) * Width; bit < endBit;
-         bit = (bit / 64 + 1) * 64) {
-        const std::uint64_t word = WordAt(bytes, size, bit / 64 * 64) >> (bit % 64);
-        if (word != 0)
-            return static_cast<int>(std::min<std::size_t>(endBit, bit + std::countr_zero(word)) /
-                                    Width);
+    const auto found = [&](std::size_t Bit, std::uint64_t Word) {
+        return static_cast<int>(std::min<std::size_t>(endBit, Bit + std::countr_zero(Word)) /
+                                Width);
+    };
+    std::size_t bit = static_cast<std::size_t>(From) * Width;
+    if (bit >= endBit) return Count;
+    if (const std::uint64_t word = WordAt(bytes, size, bit / 64 * 64) >> (bit % 64); word != 0)
+        return found(bit, word);
+    for (bit = (bit / 64 + 1) * 64; bit / 8 + 32 <= size; bit += 256) {
+        const std::uint8_t* at = bytes + bit / 8;
+        if ((EightBytes(at) | EightBytes(at + 8) | EightBytes(at + 16) | EightBytes(at + 24)) != 0)
+            break;
     }
+    for (; bit < endBit; bit += 64)
+        if (const std::uint64_t word = WordAt(bytes, size, bit); word != 0) return found(bit, word);
     return Count;
 }
 
