@@ -62,13 +62,36 @@ ssize_t ReadLoaded(std::uint8_t* Dest) {
     return static_cast<ssize_t>(n);
 }
 
+constexpr std::size_t kWriteBehind = 1 << 16;
+
+// Writes the bytes waiting to go to the disk: EUS_OK, or the failure with
+// the bytes not written still waiting.
+int FlushWriteBehind() {
+    std::vector<std::uint8_t>& behind = SdIo.WriteBehind;
+    std::size_t done = 0;
+    int rc = EUS_OK;
+    while (done < behind.size()) {
+        const ssize_t n = quillary::SysWrite(SdIo.FHan, behind.data() + done, behind.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            rc = n < 0 ? MapErrno(errno) : EUS_ERR_SHORT_WRITE;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    behind.erase(behind.begin(), behind.begin() + static_cast<std::ptrdiff_t>(done));
+    return rc;
+}
+
 int CloseFile() {
     if (SdIo.FHan < 0) return EUS_ERR_FILE;
+    const int flushed = SdIo.bSaving ? FlushWriteBehind() : EUS_OK;
     const int rc = ::close(SdIo.FHan) == 0 ? EUS_OK : MapErrno(errno);
     SdIo.FHan = -1;
     EmptyBuffer();
     DropReadAhead();
-    return rc;
+    SdIo.WriteBehind.clear();
+    return flushed != EUS_OK ? flushed : rc;
 }
 
 int OpenFile(const char* FileName, int Flags, bool Saving) {
@@ -79,6 +102,7 @@ int OpenFile(const char* FileName, int Flags, bool Saving) {
     SdIo.bSaving = Saving;
     EmptyBuffer();
     DropReadAhead();
+    SdIo.WriteBehind.clear();
     return fd;
 }
 
@@ -120,11 +144,11 @@ int eusCloseLoadFile(int Handle) {
 int eusWrtBuffer() {
     if (SdIo.FHan < 0) return EUS_ERR_FILE;
     if (SdIo.eusDiskCount == 0) return EUS_OK;
-    ssize_t n;
-    do n = quillary::SysWrite(SdIo.FHan, SdIo.eusDiskBuffer, SdIo.eusDiskCount);
-    while (n < 0 && errno == EINTR);
-    if (n < 0) return MapErrno(errno);
-    if (n < SdIo.eusDiskCount) return EUS_ERR_SHORT_WRITE;
+    std::vector<std::uint8_t>& behind = SdIo.WriteBehind;
+    if (behind.size() + SdIo.eusDiskCount > kWriteBehind)
+        if (const int rc = FlushWriteBehind(); rc != EUS_OK) return rc;
+    behind.reserve(kWriteBehind);
+    behind.insert(behind.end(), SdIo.eusDiskBuffer, SdIo.eusDiskBuffer + SdIo.eusDiskCount);
     SdIo.eusDiskCount = 0;
     return EUS_OK;
 }
@@ -155,6 +179,7 @@ int eusRdBuffer() {
     if (!SdIo.bSaving) {
         n = ReadLoaded(SdIo.eusDiskBuffer);
     } else {
+        if (const int rc = FlushWriteBehind(); rc != EUS_OK) return rc;
         do n = ::read(SdIo.FHan, SdIo.eusDiskBuffer, EUS_DISK_BUFFER);
         while (n < 0 && errno == EINTR);
     }
@@ -201,6 +226,7 @@ int eusDiskFileDataSeek(std::uint32_t Offset) {
     if (SdIo.FHan < 0) return EUS_ERR_FILE;
     if (SdIo.bSaving) {
         if (const int rc = eusWrtBuffer(); rc != EUS_OK) return rc;
+        if (const int rc = FlushWriteBehind(); rc != EUS_OK) return rc;
     }
     struct stat st {};
     if (::fstat(SdIo.FHan, &st) != 0) return MapErrno(errno);

@@ -1,8 +1,8 @@
 // The show file's one open file and its 1024-byte transfer buffer.
 //
 // Every byte of a show file passes through eusWrtBlk or eusRdBlk, which fold
-// it into the caller's CRC register; the disk is read and written in
-// transfers of up to 1024 bytes.
+// it into the caller's CRC register, and through the buffer in transfers of
+// up to 1024 bytes. The disk itself is read and written 64 KB at a time.
 #pragma once
 
 #include "apps/eus_result.h"
@@ -23,6 +23,10 @@ struct _SDIO_DT {
     // from here with the bytes one read of the file would have given it.
     std::vector<std::uint8_t> ReadAhead;
     std::size_t ReadAheadAt = 0; // bytes of ReadAhead handed out
+    // A file being saved is written 64 KB at a time: the buffers written out
+    // gather here, in order, and go to the disk when this is full, before a
+    // seek or a read, and when the file is closed.
+    std::vector<std::uint8_t> WriteBehind;
 
     _SDIO_DT() = default;
     _SDIO_DT(const _SDIO_DT&) = delete;
@@ -44,7 +48,7 @@ int eusDiskFileOpenRead(const char* FileName);
 int eusDiskFileLoadClose();
 
 // Close the file of the given descriptor; a negative descriptor gives
-// EUS_ERR_FILE.
+// EUS_ERR_FILE, and so do bytes of a saved file that cannot be written.
 int eusCloseSaveFile(int Handle);
 int eusCloseLoadFile(int Handle);
 
@@ -55,8 +59,9 @@ int eusCloseLoadFile(int Handle);
 int eusWrtBlk(const void* Item, std::uint8_t Write, std::uint16_t* Crc, std::uint32_t* Size,
               std::uint32_t Length);
 
-// Writes out the bytes held in the buffer and empties it; on a failed or
-// short write the buffer keeps its bytes.
+// Writes out the bytes held in the buffer (to the bytes waiting to go to the
+// disk, which are written first when they would pass 64 KB) and empties it;
+// on a failed or short write the buffer keeps its bytes.
 int eusWrtBuffer();
 
 // Delivers Length bytes into Dest (null: the bytes are passed over) and
@@ -75,7 +80,7 @@ const std::uint8_t* eusBuffered(std::uint32_t* Length);
 void eusTakeBuffered(std::uint32_t Length, std::uint16_t* Crc);
 
 // Moves to a file offset (at most the file's size); bytes still waiting to be
-// written go out first, and the read buffer is emptied.
+// written go to the disk first, and the read buffer is emptied.
 int eusDiskFileDataSeek(std::uint32_t Offset);
 
 namespace quillary {

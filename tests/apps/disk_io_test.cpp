@@ -121,18 +121,49 @@ TEST(DiskIo, SeekWithinTheFileOnlyAndPendingBytesGoOutFirst) {
     EXPECT_EQ(eusDiskFileLoadClose(), EUS_OK);
 }
 
-TEST(DiskIo, FailedWriteKeepsTheBufferAndTheCrc) {
+// A saved file larger than what waits in memory goes out whole and in
+// order, and a seek back writes over what is already on the disk.
+TEST(DiskIo, LargeSavedFileGoesOutWholeAndInOrder) {
+    TempDir dir;
+    const std::string path = dir.Path("large-saved.ksf");
+    const int fd = eusOpenSaveFile(path.c_str());
+    ASSERT_GE(fd, 0);
+    auto data = Pattern(200000);
+    std::uint16_t crc = bdRstCrc();
+    std::uint32_t size = 0;
+    for (std::size_t at = 0, piece = 1; at < data.size(); at += piece, piece = piece * 3 + 1) {
+        piece = std::min(piece, data.size() - at);
+        ASSERT_EQ(eusWrtBlk(data.data() + at, 1, &crc, &size, static_cast<std::uint32_t>(piece)),
+                  EUS_OK);
+    }
+    ASSERT_EQ(eusDiskFileDataSeek(70000), EUS_OK);
+    const std::uint8_t over[3] = {0xAA, 0xBB, 0xCC};
+    ASSERT_EQ(eusWrtBlk(over, 1, &crc, &size, sizeof over), EUS_OK);
+    ASSERT_EQ(eusWrtBuffer(), EUS_OK);
+    ASSERT_EQ(eusCloseSaveFile(fd), EUS_OK);
+    std::copy(over, over + sizeof over, data.begin() + 70000);
+    EXPECT_EQ(ksftest::ReadAll(path), data);
+}
+
+// Buffers written out wait in memory; the disk's refusal comes back from
+// the seek or close that sends them, or from the write that finds no more
+// room for them, which keeps the buffer and the CRC.
+TEST(DiskIo, AFailedDiskWriteIsReportedByWhatSendsTheBytes) {
     // Every write to /dev/full fails with "no space".
     const int fd = eusOpenSaveFile("/dev/full");
     if (fd < 0) GTEST_SKIP() << "/dev/full cannot be opened here";
-    const auto data = Pattern(1500);
+    const auto data = Pattern(70000);
     std::uint16_t crc = bdRstCrc();
     std::uint32_t size = 0;
-    EXPECT_EQ(eusWrtBlk(data.data(), 1, &crc, &size, 1500), EUS_ERR_FILE);
-    EXPECT_EQ(crc, bdRstCrc());
+    ASSERT_EQ(eusWrtBlk(data.data(), 1, &crc, &size, 1500), EUS_OK);
+    EXPECT_EQ(eusDiskFileDataSeek(0), EUS_ERR_FILE);
+
+    const std::uint16_t before = crc;
+    EXPECT_EQ(eusWrtBlk(data.data(), 1, &crc, &size, 70000), EUS_ERR_FILE);
+    EXPECT_EQ(crc, before);
     EXPECT_EQ(SdIo.eusDiskCount, EUS_DISK_BUFFER);
     EXPECT_EQ(eusWrtBuffer(), EUS_ERR_FILE);
-    EXPECT_EQ(eusCloseSaveFile(fd), EUS_OK);
+    EXPECT_EQ(eusCloseSaveFile(fd), EUS_ERR_FILE);
 }
 
 TEST(DiskIo, OpenAndCloseFailures) {
