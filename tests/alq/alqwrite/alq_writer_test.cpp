@@ -39,6 +39,34 @@ TEST(AlqText, TimesAndTenths) {
     EXPECT_EQ(StrTenths(0), "0");
 }
 
+// Lines of items: a new line when the prefix changes (and back), or when
+// the next item would bring the line to 80 characters.
+TEST(AlqText, LineBuilderWrapsAndStartsALineForEachPrefix) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    FILE* fp = open_memstream(&text, &size);
+    ASSERT_NE(fp, nullptr);
+    {
+        quillary::AlqTextOut out(fp);
+        quillary::AlqLineBuilder line(out, "Chan");
+        for (int i = 0; i < 20; ++i) line.Add(" 12/50"); // 6 characters each
+        line.Add("$$Attr", " 7=H10");
+        line.Add("$$Attr", " 8=H11");
+        line.Add(" 13/60");
+        line.Add("Chan", " 14/70");
+        line.Add(" 15/80");
+    }
+    std::fclose(fp);
+    const std::string written(text, size);
+    std::free(text);
+    std::string twelve;
+    for (int i = 0; i < 12; ++i) twelve += " 12/50";
+    std::string eight;
+    for (int i = 0; i < 8; ++i) eight += " 12/50";
+    EXPECT_EQ(written, "Chan" + twelve + "\r\nChan" + eight +
+                           "\r\n$$Attr 7=H10 8=H11\r\nChan 13/60 14/70 15/80\r\n");
+}
+
 // A store and control block set up as a reader leaves them.
 class AlqWriterTest : public ::testing::Test {
   protected:
