@@ -2,7 +2,8 @@
 //
 // Every byte of a show file passes through eusWrtBlk or eusRdBlk, which fold
 // it into the caller's CRC register, and through the buffer in transfers of
-// up to 1024 bytes. The disk itself is read and written 64 KB at a time.
+// up to 1024 bytes. A file being loaded is read from the disk, and one being
+// saved written to it, 64 KB at a time.
 #pragma once
 
 #include "apps/eus_result.h"

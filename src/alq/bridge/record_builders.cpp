@@ -247,8 +247,8 @@ std::uint16_t euaPutLevs(LC_GROUP_NORM* pGroup, LC_GROUP_NORM* pPreset, const st
         if ((flags | (CarryUnused ? 0 : levels[0] | levels[1])) != 0) {
             inUse = quillary::NonZeroBytes(flags);
             if (!CarryUnused)
-                inUse |= quillary::NonZeroShorts(levels[0]) | quillary::NonZeroShorts(levels[1])
-                                                                  << 4;
+                inUse |=
+                    quillary::NonZeroShorts(levels[0]) | (quillary::NonZeroShorts(levels[1]) << 4);
         }
         if (!CarryUnused) {
             const std::uint64_t lastLevels = quillary::EightBytes(last.Val + first);
