@@ -82,7 +82,7 @@ package: build
 bench:
 	$(call install_missing,$(BENCH_PACKAGES))
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target quillary-cli io_floor
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target quillary-cli io_floor no_op
 	python3 bench/run_bench.py $(BENCH_BUILD)/bin/quillary-cli $(BENCH_BUILD)/bin/io_floor \
 	  $(BENCH_BUILD)/work --repeats $(BENCH_REPEATS) \
 	  $(if $(BENCH_BASELINE),--baseline $(BENCH_BASELINE))

@@ -10,7 +10,8 @@ start-up as a multiple of the I/O floor (a process that reads the same input
 with buffered reads and writes as many bytes as the conversion wrote), the
 peak resident memory, the system calls of one conversion (strace -c) and the
 growth from S to 4S (for L: its time per input byte over S's). Start-up is
-`quillary-cli -h`, beside `/bin/true` for what starting any program costs.
+`quillary-cli -h`, beside `/bin/true` and a static program that does nothing
+(`no_op`, built next to IO_FLOOR) for what starting any program costs.
 R, a show of about 200 KB standing in for a real export, is converted ALQ ->
 ALQ only, and a line under the table gives its time and MB/s above start-up.
 Inputs are warm in the page cache; outputs go to WORKDIR, which must be on
@@ -205,9 +206,11 @@ class Bench:
             row["growth"] = growth
         self.rows.append(row)
 
-    def table(self, startup, empty):
-        print("start-up (quillary-cli -h): %.2f ms; any program (/bin/true): %.2f ms"
-              % (startup * 1e3, empty * 1e3))
+    def table(self, startup, empty, nothing):
+        print("start-up (quillary-cli -h): %.2f ms; any program (/bin/true): %.2f ms%s"
+              % (startup * 1e3, empty * 1e3,
+                 "" if nothing is None else
+                 "; a static program that does nothing: %.2f ms" % (nothing * 1e3)))
         paired = self.baseline is not None
         extra = " baseline seconds | / baseline |" if paired else ""
         print("| show | conversion | seconds | MB/s in | above start-up / floor | peak MB "
@@ -247,12 +250,14 @@ def main():
     startup = median_run([bench.cli, "-h"], max(a.repeats, 11))
     # What starting any program costs on this machine, for comparison.
     empty = median_run(["/bin/true"], max(a.repeats, 11))
+    no_op = os.path.join(os.path.dirname(os.path.abspath(a.floor)), "no_op")
+    nothing = median_run([no_op], max(a.repeats, 11)) if os.path.exists(no_op) else None
     for scale in a.scales.split(","):
         inputs = bench.prepare(scale)
         pairs = {"R": REAL_SIZE_PAIRS, "L": TEXT_PAIRS}.get(scale, SHOW_FILE_PAIRS)
         for src, dst in pairs:
             bench.conversion(scale, inputs, src, dst)
-    bench.table(startup, empty)
+    bench.table(startup, empty, nothing)
     real_size_lines(bench.rows)
 
 
