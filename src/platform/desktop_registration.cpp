@@ -84,7 +84,10 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 }
 
 std::string ShellQuote(const std::string& text) {
-    return "'" + ReplaceAll(text, "'", "'\\''") + "'";
+    std::string quoted = "'";
+    quoted += ReplaceAll(text, "'", "'\\''");
+    quoted += '\'';
+    return quoted;
 }
 
 } // namespace
