@@ -6,6 +6,7 @@
 #include "alq/driver/driver.h"
 #include "alq/driver/format_entries.h"
 #include "cli/cli_report.h"
+#include "platform/heap_pages.h"
 #include "platform/paths.h"
 #include "platform/program_files.h"
 
@@ -119,6 +120,9 @@ int main(int argc, char** argv) {
     SetReportSink(quillary::CliReportSink(args.QuietMode, isatty(STDERR_FILENO), repeats));
     if (args.LogFile && OpenLog(nullptr, 1) != 0)
         std::fprintf(stderr, "quillary-cli: cannot open the log file ALQ.LOG\n");
+
+    // The conversion is all that is left for this process to do.
+    quillary::GrowHeapInLargePages();
 
     struct sigaction sa = {};
     sa.sa_handler = OnInterrupt;
