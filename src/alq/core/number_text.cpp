@@ -1,6 +1,7 @@
 #include "alq/core/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -64,8 +65,48 @@ const char* ThreePlaces(unsigned v, Align align) {
     return align == Align::Right ? kThreePlaces.right[v] : kThreePlaces.left[v];
 }
 
+namespace {
+
+// "00" to "99": a decimal number below 10,000 takes two divisions by 100
+// instead of a division by 10 for each digit, twice (to count the digits,
+// then to lay them).
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (unsigned v = 0; v < 100; ++v) {
+        pairs[2 * v] = static_cast<char>('0' + v / 10);
+        pairs[2 * v + 1] = static_cast<char>('0' + v % 10);
+    }
+    return pairs;
+}();
+
+char* SmallDecimal(char* out, unsigned v) {
+    const char* low = kDigitPairs.data() + 2 * (v % 100);
+    if (v < 10) {
+        *out = low[1];
+        return out + 1;
+    }
+    if (v < 100) {
+        std::memcpy(out, low, 2);
+        return out + 2;
+    }
+    const unsigned high = v / 100;
+    if (v < 1000)
+        *out++ = static_cast<char>('0' + high);
+    else {
+        std::memcpy(out, kDigitPairs.data() + 2 * high, 2);
+        out += 2;
+    }
+    std::memcpy(out, low, 2);
+    return out + 2;
+}
+
+} // namespace
+
 char* PutNumber(char* out, unsigned long v, unsigned width, Align align, unsigned digits,
                 Base base) {
+    // Channels and levels, with nothing to pad: the numbers of the CSV sets.
+    if (v < 10000 && width <= 1 && digits <= 1 && base == Base::Decimal)
+        return SmallDecimal(out, static_cast<unsigned>(v));
     const unsigned n = DigitCount(v, base);
     // Nothing to pad (the CSV writers' numbers): the digits alone.
     if (width <= n && digits <= n) return Digits(out, v, n, base);

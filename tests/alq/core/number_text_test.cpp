@@ -48,6 +48,17 @@ TEST(NumberText, ItemFieldsOfThreePlacesMatchPrintf) {
         }
 }
 
+// Plain numbers (no width, no zeros) below 10,000 are laid two digits at a
+// time; every one of them, and those just past, read as printf writes them.
+TEST(NumberText, PlainNumbersMatchPrintf) {
+    for (unsigned long v = 0; v <= 10100; ++v)
+        for (unsigned width : {0u, 1u}) {
+            std::string text = "x";
+            AppendNumber(text, v, width);
+            EXPECT_EQ(text, "x" + std::to_string(v)) << v << " width " << width;
+        }
+}
+
 // Widths and digit counts beyond the room a number has are taken as that
 // room, and an item stops growing at its own room instead of running over.
 TEST(NumberText, WidthsAndItemsStayInTheirRoom) {
