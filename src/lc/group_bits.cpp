@@ -20,6 +20,44 @@ std::uint64_t NonZeroPairs(std::uint64_t Word) {
     return (x | x >> 16) & 0x00000000FFFFFFFFULL;
 }
 
+// Bit k set for each field k of the Width-bit fields of Word that is not 0.
+template <int Width> std::uint64_t NonZeroFields(std::uint64_t Word) {
+    if constexpr (Width == 1)
+        return Word;
+    else if constexpr (Width == 2)
+        return NonZeroPairs(Word);
+    else if constexpr (Width == 8)
+        return NonZeroBytes(Word);
+    else
+        return NonZeroShorts(Word);
+}
+
+// Bit k set when field 64 * Block + k of a row of Width-bit fields (Size
+// bytes) is not 0. The 64 fields take Width words; most blocks of a level
+// group are empty, and a block wholly inside the row is found empty with one
+// test of all its words.
+template <int Width> std::uint64_t RowMask(const std::uint8_t* Bytes, std::size_t Size, int Block) {
+    const std::size_t first = static_cast<std::size_t>(Block) * 64 * Width;
+    std::uint64_t words[Width];
+    if (first / 8 + 8 * Width <= Size) {
+        std::uint64_t any = 0;
+        for (int k = 0; k < Width; ++k) {
+            words[k] = EightBytes(Bytes + first / 8 + 8 * k);
+            any |= words[k];
+        }
+        if (any == 0) return 0;
+    } else {
+        for (int k = 0; k < Width; ++k) {
+            const std::size_t at = first + 64 * static_cast<std::size_t>(k);
+            words[k] = at / 8 < Size ? WordAt(Bytes, Size, at) : 0;
+        }
+    }
+    std::uint64_t mask = 0;
+    for (int k = 0; k < Width; ++k)
+        if (words[k] != 0) mask |= NonZeroFields<Width>(words[k]) << (64 / Width * k);
+    return mask;
+}
+
 } // namespace
 
 NonZeroWalk::NonZeroWalk(int Count, std::initializer_list<Row> Rows)
@@ -35,29 +73,20 @@ std::uint64_t NonZeroWalk::BlockMask(int Block) const {
     std::uint64_t mask = 0;
     for (std::size_t r = 0; r < rows_; ++r) {
         const auto* bytes = static_cast<const std::uint8_t*>(row_[r].Fields);
-        const int width = row_[r].Width;
-        const std::size_t size = (static_cast<std::size_t>(count_) * width + 7) / 8;
-        // The block's fields start at this bit and take `width` words.
-        const std::size_t first = static_cast<std::size_t>(Block) * 64 * width;
-        for (int k = 0; k < width; ++k) {
-            const std::size_t at = first + 64 * static_cast<std::size_t>(k);
-            if (at / 8 >= size) break;
-            const std::uint64_t word = WordAt(bytes, size, at);
-            if (word == 0) continue;
-            switch (width) {
-            case 1:
-                mask |= word;
-                break;
-            case 2:
-                mask |= NonZeroPairs(word) << (32 * k);
-                break;
-            case 8:
-                mask |= std::uint64_t{NonZeroBytes(word)} << (8 * k);
-                break;
-            default:
-                mask |= std::uint64_t{NonZeroShorts(word)} << (4 * k);
-                break;
-            }
+        const std::size_t size = (static_cast<std::size_t>(count_) * row_[r].Width + 7) / 8;
+        switch (row_[r].Width) {
+        case 1:
+            mask |= RowMask<1>(bytes, size, Block);
+            break;
+        case 2:
+            mask |= RowMask<2>(bytes, size, Block);
+            break;
+        case 8:
+            mask |= RowMask<8>(bytes, size, Block);
+            break;
+        default:
+            mask |= RowMask<16>(bytes, size, Block);
+            break;
         }
     }
     // Bits past the last field (of its last byte) are no index.
