@@ -4,9 +4,11 @@
 #include "platform/text_line.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -254,10 +256,31 @@ bool ParseRecord(char* record, MSG_DESCR& d) {
 
 } // namespace
 
+namespace {
+
+bool TokenBefore(const char* a, const char* b) {
+    return std::strcmp(a, b) < 0;
+}
+
+// TokenList in byte order, made at the first search: loading the message
+// file searches once per record, and a search through the list in its own
+// order compared about a hundred tokens each time.
+const std::array<const char*, MESSAGE_TOKEN_COUNT>& TokensInOrder() {
+    static const auto ordered = [] {
+        std::array<const char*, MESSAGE_TOKEN_COUNT> tokens{};
+        std::copy(std::begin(TokenList), std::end(TokenList), tokens.begin());
+        std::sort(tokens.begin(), tokens.end(), TokenBefore);
+        return tokens;
+    }();
+    return ordered;
+}
+
+} // namespace
+
 const char* TokenSearch(const char* Token) {
-    for (const char* t : TokenList)
-        if (std::strcmp(t, Token) == 0) return t;
-    return nullptr;
+    const auto& tokens = TokensInOrder();
+    const auto at = std::lower_bound(tokens.begin(), tokens.end(), Token, TokenBefore);
+    return at != tokens.end() && std::strcmp(*at, Token) == 0 ? *at : nullptr;
 }
 
 void ShUnloadMessageFile() {

@@ -122,7 +122,14 @@ TEST_F(MessageFileTest, TokenSearchGivesTheProgramsOwnCopy) {
     ASSERT_NE(own, nullptr);
     EXPECT_NE(own, mine.c_str());
     EXPECT_STREQ(own, "ErrCHAN");
-    EXPECT_EQ(TokenSearch("ErrChan"), nullptr);
+    // Every token is found as the program's own copy, from a copy of it.
+    for (const char* token : TokenList) {
+        const std::string copy = token;
+        EXPECT_EQ(TokenSearch(copy.c_str()), token) << token;
+    }
+    // Near misses: case, a prefix, one character more, and no token.
+    for (const char* stranger : {"ErrChan", "ErrCHA", "ErrCHANs", "Err", "", "zzz", "AAA"})
+        EXPECT_EQ(TokenSearch(stranger), nullptr) << stranger;
 }
 
 TEST(ShippedMessageFile, HasEveryTokenAndSeverityLetters) {
