@@ -136,11 +136,15 @@ int BufferedFd::Write(const void* buffer, std::size_t size) {
         }
     }
     const off_t pendingEnd = pendingAt_ + static_cast<off_t>(pending_.size());
-    if (!pending_.empty() && pos_ != pendingEnd)
+    if (!pending_.empty() && (pos_ < pendingAt_ || pos_ > pendingEnd))
         if (const int rc = Flush(); rc != 0) return rc;
     if (pending_.empty()) pendingAt_ = pos_;
+    // Pending bytes the write reaches are written over where they wait.
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-    pending_.insert(pending_.end(), bytes, bytes + size);
+    const auto into = static_cast<std::size_t>(pos_ - pendingAt_);
+    const std::size_t over = std::min(size, pending_.size() - into);
+    if (over != 0) std::memcpy(pending_.data() + into, bytes, over);
+    pending_.insert(pending_.end(), bytes + over, bytes + size);
     // The cache must not keep bytes this write replaces.
     const off_t cacheEnd = cacheAt_ + static_cast<off_t>(cacheSize_);
     if (pos_ < cacheEnd && pos_ + static_cast<off_t>(size) > cacheAt_) cacheSize_ = 0;

@@ -4,7 +4,8 @@
 // Reads and writes go to a logical position as with read, write and lseek,
 // and see each other's bytes; the system is asked only when a read misses
 // the cache (one large pread) and when the write buffer fills, is passed
-// over by a seek or a read of its bytes from disk, or is flushed. Bytes
+// over by a write elsewhere or a read of its bytes from disk, or is flushed
+// (a write over bytes still waiting in it changes them there). Bytes
 // written reach the file at the latest at Flush or Detach, whose result
 // must be checked. A write that fails spoils the descriptor: its bytes are
 // given up, and since what came after them may lean on them, every later

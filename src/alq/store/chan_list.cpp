@@ -14,6 +14,9 @@ static_assert(quillary::ChanKeyTable<uint16_t>::kChannels == CHAN_NUMBER_MAX + 1
 namespace {
 // New keys a walk sorts on its own before the whole list is ordered.
 constexpr uint16_t kWaitingKeysMin = 64;
+// Changes of every list so far: each change, and each new list, takes the
+// next number as its uChanges.
+uint32_t ulListChanges = 0;
 } // namespace
 
 T_Chans* CreateChans(uint16_t uMax) {
@@ -36,6 +39,7 @@ T_Chans* CreateChans(uint16_t uMax) {
     list->pUsed = used.release();
     list->pPlaces = places.release();
     list->bUsedSorted = true;
+    list->uChanges = ++ulListChanges;
     return list.release();
 }
 
@@ -49,7 +53,7 @@ void ClearChans(T_Chans* pChans) {
         pChans->pLvls[pChans->pUsed[i]] = 0;
         pChans->pFlgs[pChans->pUsed[i]] = 0;
     }
-    ++pChans->uChanges;
+    pChans->uChanges = ++ulListChanges;
     pChans->uCntUsed = 0;
     pChans->bUsedSorted = true;
     pChans->uCurrent = 0;
@@ -124,7 +128,7 @@ bool SetChan(T_Chans* pChans, uint32_t Num, uint16_t Level, uint8_t Flags) {
         SH_ASSERT_FAILED();
         return false;
     }
-    ++pChans->uChanges;
+    pChans->uChanges = ++ulListChanges;
     pChans->uCurrent = 0;
     pChans->uCntLeft = 0;
     if (Num < CHAN_KEY_MIN || Num / 256 > CHAN_NUMBER_MAX) return false;

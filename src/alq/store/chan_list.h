@@ -60,7 +60,10 @@ struct T_Chans {
     bool bUsedSorted;                          // pUsed is in ascending key order
     uint16_t uCurrent;                         // walk position in pUsed
     uint16_t uCntLeft;                         // in-use keys the walk has not returned yet
-    uint32_t uChanges; // SetChan and ClearChans calls so far: tells a caller the list changed
+    // Changes with each SetChan and ClearChans call, to a number that no list
+    // had before: a caller that kept it can tell the list has not changed
+    // since, and is not another list made since in its place.
+    uint32_t uChanges;
 };
 
 // A new empty list of capacity uMax (< CHANS_CAPACITY_LIMIT), or null when

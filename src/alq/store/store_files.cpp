@@ -188,6 +188,36 @@ T_RC StoAccess(T_StoFile** ppSF, T_StoMode eAccess, T_Item eItem, uint16_t uPage
     return ready ? RC_OK : quillary::StoFileOpen(*file);
 }
 
+namespace {
+
+// Whether this put repeats the file's last one: the same key, kind and list,
+// the list unchanged, and no other operation on the store in between (the
+// put's own access is the one touch since).
+bool RepeatsLastPut(const T_StoFile& file, uint32_t ulNumber, T_Item kind, const T_Chans* pChans) {
+    const T_StoFile::LastPut& last = file.Last;
+    return last.bValid && last.ulKey == ulNumber && last.eKind == kind && last.pChans == pChans &&
+           (pChans == nullptr || pChans->uChanges == last.uChanges) &&
+           last.ulTouch + 1 == ulTouches;
+}
+
+// Writes the record's own fields over those of the last put, whose tag and
+// channel part stay as they are.
+T_RC RewriteLastPut(T_StoFile& file, T_Item kind, const void* pData) {
+    std::vector<uint8_t>& entry = gEntry;
+    entry.clear();
+    quillary::EncodeRecord(kind, pData, entry);
+    if (file.io.Seek(static_cast<off_t>(file.Last.ulAt) + 2, SEEK_SET) < 0)
+        return static_cast<T_RC>(errno);
+    if (const int error = file.io.Write(entry.data(), entry.size()); error != 0) {
+        file.eLost = static_cast<T_RC>(error);
+        return file.eLost;
+    }
+    file.Last.ulTouch = ulTouches;
+    return RC_DUPLICATE;
+}
+
+} // namespace
+
 T_RC StoPut(T_Item eItem, uint16_t uPage, uint32_t ulNumber, const void* pData, T_Chans* pChans) {
     T_StoFile* file = nullptr;
     T_RC rc = StoAccess(&file, E_StoWrite, eItem, uPage);
@@ -196,6 +226,11 @@ T_RC StoPut(T_Item eItem, uint16_t uPage, uint32_t ulNumber, const void* pData, 
 
     const T_Item kind = pData != nullptr ? quillary::RecordKindOf(eItem, pData) : E_itemNone;
     if (CheckType(eItem, kind) == 0) return Failed("StoPut", eItem, uPage, RC_BADITEM);
+    if (RepeatsLastPut(*file, ulNumber, kind, pChans)) {
+        rc = RewriteLastPut(*file, kind, pData);
+        return rc == RC_DUPLICATE ? rc : Failed("StoPut", eItem, uPage, rc);
+    }
+    file->Last.bValid = false;
 
     off_t at = file->io.Seek(file->lEndOff, SEEK_SET);
     if (at < 0) {
@@ -227,6 +262,10 @@ T_RC StoPut(T_Item eItem, uint16_t uPage, uint32_t ulNumber, const void* pData, 
     const off_t end = file->io.Seek(0, SEEK_CUR);
     if (end < 0) Diagnostic(2, __FILE__, __LINE__, ShGetMessage("DAssTell"), nullptr, 0);
     file->lEndOff = end >= 0 ? end : at + static_cast<off_t>(entry.size());
+    file->Last = {true,     ulNumber,
+                  kind,     static_cast<uint32_t>(at),
+                  pChans,   pChans != nullptr ? pChans->uChanges : 0,
+                  ulTouches};
     // The index moves to the new record only once it is fully written, so a
     // failed write leaves the earlier record under its key.
     if (!isNew) {

@@ -120,6 +120,18 @@ struct T_StoFile {
     // The error of a write that lost records: from then on the file refuses
     // every operation but clearing.
     T_RC eLost = RC_OK;
+    // The record appended last, as long as nothing has touched the store
+    // since (StoreTouches): its key, kind and place, and the list its levels
+    // came from with that list's uChanges then.
+    struct LastPut {
+        bool bValid = false;
+        uint32_t ulKey = 0;
+        T_Item eKind = E_itemNone;
+        uint32_t ulAt = 0;
+        const T_Chans* pChans = nullptr;
+        uint32_t uChanges = 0;
+        uint64_t ulTouch = 0;
+    } Last;
 };
 
 // Records stored (distinct keys), for the writers' progress totals.
@@ -132,7 +144,10 @@ uint64_t StoreTouches();
 
 // Stores the record pData (its kind in its eItem) under key ulNumber in the
 // file of kind eItem and page uPage, with channel list pChans (null: none).
-// RC_DUPLICATE: the key existed and now holds this record.
+// RC_DUPLICATE: the key existed and now holds this record. The record put
+// last, put again at once under its key with the same list unchanged (a cue
+// part whose text follows its levels), has only its own fields written
+// again, in its place.
 T_RC StoPut(T_Item eItem, uint16_t uPage, uint32_t ulNumber, const void* pData, T_Chans* pChans);
 // Reads the next record in key order into pData (uSize bytes) and adds its
 // levels to pChans (if not null; the caller clears it). RC_NOMORE at the end.

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -274,6 +275,83 @@ TEST_F(StoreFiles, ClosedFileTakesMoreRecordsAndKeepsThemAll) {
     CloseFile(E_itemCue, 1);
     EXPECT_EQ(ReadTexts(1), (std::vector<std::string>{"1 again", "2", "3"}));
     EXPECT_EQ(ulStoreCount, 3u);
+}
+
+// A cue part stored again at once with its list unchanged (its text after
+// its levels) has its fields written over the last record's: the file does
+// not grow. Whatever comes between, or a list that changed, makes a new
+// record; either way the key reads back as put last.
+TEST_F(StoreFiles, ARecordPutAgainAtOnceIsRewrittenOnlyWhileItsListIsUnchanged) {
+    struct Case {
+        const char* name;
+        std::function<void(T_Chans*&)> between; // may change or replace the list
+        bool rewritten;
+        std::vector<uint32_t> levels; // of key 1 when read back: key, level, flags
+    };
+    const std::vector<uint32_t> first = {257, 100, 0x11};
+    const std::vector<Case> cases = {
+        {"nothing between", [](T_Chans*&) {}, true, first},
+        {"a level changed",
+         [](T_Chans*& list) { SetChan(list, 257, 50, CHAN_INTENSITY); },
+         false,
+         {257, 50, 0x11}},
+        {"the list cleared", [](T_Chans*& list) { ClearChans(list); }, false, {}},
+        {"the same level set again",
+         [](T_Chans*& list) { SetChan(list, 257, 100, CHAN_INTENSITY); }, false, first},
+        {"another list in its place",
+         [](T_Chans*& list) {
+             FreeChans(&list);
+             list = CreateChans(10);
+             SetChan(list, 258, 7, CHAN_INTENSITY);
+         },
+         false,
+         {258, 7, 0x11}},
+        {"another key stored",
+         [](T_Chans*& list) {
+             const T_Cue other = Cue(2, "other");
+             ASSERT_EQ(StoPut(E_itemCue, 1, 2, &other, list), RC_OK);
+         },
+         false, first},
+        {"a search", [](T_Chans*&) { StoFind(E_itemCue, 1, 1); }, false, first},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(StoClearAll(), RC_OK);
+        T_Chans* list = CreateChans(10);
+        SetChan(list, 257, 100, CHAN_INTENSITY);
+        const T_Cue cue = Cue(1, "timing and levels");
+        ASSERT_EQ(StoPut(E_itemCue, 1, 1, &cue, list), RC_OK);
+        c.between(list);
+        const T_Cue texted = Cue(1, "with its text");
+        ASSERT_EQ(StoPut(E_itemCue, 1, 1, &texted, list), RC_DUPLICATE);
+        CloseFile(E_itemCue, 1);
+        const auto size = std::filesystem::file_size(PathOf(E_itemCue, 1));
+
+        ASSERT_EQ(StoFind(E_itemCue, 1, 1), RC_OK);
+        ClearChans(list);
+        T_EveryItem item{};
+        ASSERT_EQ(StoGetNext(E_itemCue, 1, &item, sizeof item, list), RC_OK);
+        EXPECT_STREQ(item.Cue.sText, "with its text");
+        std::vector<uint32_t> got;
+        RewindChans(list);
+        T_ChanRec rec{};
+        while (GetNextChanRec(list, &rec)) got.insert(got.end(), {rec.Num, rec.Level, rec.Flags});
+        EXPECT_EQ(got, c.levels);
+        FreeChans(&list);
+
+        // A rewritten file holds the one record; another holds both.
+        const T_Cue alone = Cue(1, "with its text");
+        T_Chans* once = CreateChans(10);
+        SetChan(once, 257, 100, CHAN_INTENSITY);
+        ASSERT_EQ(StoPut(E_itemCue, 2, 1, &alone, once), RC_OK);
+        FreeChans(&once);
+        CloseFile(E_itemCue, 2);
+        const auto single = std::filesystem::file_size(PathOf(E_itemCue, 2));
+        if (c.rewritten)
+            EXPECT_EQ(size, single);
+        else
+            EXPECT_GT(size, single);
+    }
 }
 
 TEST_F(StoreFiles, ClearForgetsFilesAndTheirCount) {
