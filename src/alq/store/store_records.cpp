@@ -4,6 +4,7 @@
 #include "platform/le_bytes.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <span>
@@ -136,34 +137,57 @@ static_assert(StoredSize(kMacroFields) == sizeof(T_Macro));
 static_assert(StoredSize(kProfileFields) == sizeof(T_Profile));
 static_assert(StoredSize(kDimmerFields) == DIMMER_STORED_SIZE);
 
+// Whether the fields lie one after the other from the record's first byte,
+// as they are stored: on a little-endian host such a record is stored as its
+// bytes are.
+constexpr bool StoredAsInMemory(std::span<const Field> fields) {
+    std::size_t at = 0;
+    for (const Field& field : fields) {
+        if (field.offset != at) return false;
+        at += std::size_t{field.width} * field.count;
+    }
+    return true;
+}
+
 struct Codec {
     std::span<const Field> fields;
     uint16_t uMemSize;
+    bool bAsInMemory;
 };
+
+template <std::size_t N> constexpr Codec CodecFor(const Field (&fields)[N], std::size_t memSize) {
+    return {fields, static_cast<uint16_t>(memSize),
+            std::endian::native == std::endian::little && StoredAsInMemory(fields)};
+}
+template <std::size_t N>
+constexpr Codec CodecFor(const std::array<Field, N>& fields, std::size_t memSize) {
+    return {fields, static_cast<uint16_t>(memSize),
+            std::endian::native == std::endian::little && StoredAsInMemory(fields)};
+}
 
 Codec CodecOf(T_Item eRecord) {
     switch (eRecord) {
     case E_itemCue:
-        return {kCueFields, sizeof(T_Cue)};
+        return CodecFor(kCueFields, sizeof(T_Cue));
     case E_itemSub:
-        return {kSubFields, sizeof(T_Sub)};
+        return CodecFor(kSubFields, sizeof(T_Sub));
     case E_itemGroup:
-        return {kGroupFields, sizeof(T_Group)};
+        return CodecFor(kGroupFields, sizeof(T_Group));
     case E_itemPatch:
     case E_itemDimmer:
-        return {kDimmerFields, sizeof(T_Dimmer)};
+        return CodecFor(kDimmerFields, sizeof(T_Dimmer));
     case E_itemEffect:
-        return {kEffectFields, sizeof(T_Effect)};
+        return CodecFor(kEffectFields, sizeof(T_Effect));
     case E_itemFxHead:
-        return {kFxHeadFields, sizeof(T_FxHead)};
+        return CodecFor(kFxHeadFields, sizeof(T_FxHead));
     case E_itemFxStep:
-        return {kFxStepFields, sizeof(T_FxStep)};
+        return CodecFor(kFxStepFields, sizeof(T_FxStep));
     case E_itemMacro:
-        return {kMacroFields, sizeof(T_Macro)};
+        return CodecFor(kMacroFields, sizeof(T_Macro));
     case E_itemProfile:
-        return {kProfileFields, sizeof(T_Profile)};
+        return CodecFor(kProfileFields, sizeof(T_Profile));
     default:
-        return {{}, 0};
+        return {{}, 0, false};
     }
 }
 
@@ -210,7 +234,12 @@ uint16_t RecordMemorySize(T_Item eRecord) {
 
 void EncodeRecord(T_Item eRecord, const void* pData, std::vector<uint8_t>& out) {
     const auto* memory = static_cast<const uint8_t*>(pData);
-    for (const Field& field : CodecOf(eRecord).fields) {
+    const Codec codec = CodecOf(eRecord);
+    if (codec.bAsInMemory) {
+        out.insert(out.end(), memory, memory + codec.uMemSize);
+        return;
+    }
+    for (const Field& field : codec.fields) {
         for (unsigned i = 0; i < field.count; ++i) {
             const uint32_t value =
                 field.offset == kSlot
@@ -224,6 +253,10 @@ void EncodeRecord(T_Item eRecord, const void* pData, std::vector<uint8_t>& out) 
 void DecodeRecord(T_Item eRecord, const uint8_t* pStored, void* pData) {
     const Codec codec = CodecOf(eRecord);
     auto* memory = static_cast<uint8_t*>(pData);
+    if (codec.bAsInMemory) {
+        std::memcpy(memory, pStored, codec.uMemSize);
+        return;
+    }
     // Clears padding and the list pointer of a T_Dimmer; packed records are
     // overwritten field by field in full.
     std::memset(memory, 0, codec.uMemSize);
