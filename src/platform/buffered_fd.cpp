@@ -21,9 +21,10 @@ void BufferedFd::Attach(int fd) {
     diskSize_ = fd >= 0 && fstat(fd, &st) == 0 ? st.st_size : 0;
 }
 
-void BufferedFd::Hold(std::function<int()> create) {
+void BufferedFd::Hold(std::function<int()> create, std::size_t limit) {
     Attach(-1);
     held_ = true;
+    holdLimit_ = limit;
     heldOpen_ = true;
     image_.clear();
     create_ = std::move(create);
@@ -122,7 +123,7 @@ int BufferedFd::Write(const void* buffer, std::size_t size) {
     if (failed_ != 0) return failed_;
     if (size == 0) return 0;
     const std::size_t end = static_cast<std::size_t>(pos_) + size;
-    if (held_ && end <= kBlock) {
+    if (held_ && end <= holdLimit_) {
         // A gap left by a seek past the end reads as zeros, as in a file.
         if (end > image_.size()) image_.resize(end);
         std::memcpy(image_.data() + pos_, buffer, size);

@@ -11,10 +11,10 @@
 // given up, and since what came after them may lean on them, every later
 // call fails with the same error until the next Attach.
 //
-// A new file may also start held in memory (Hold): while it stays within a
-// block it costs no system call at all, keeps its bytes across Detach and
-// is taken up again by Reattach. The write that takes it past a block first
-// has the file created on disk, and from there on it is an ordinary file.
+// A new file may also start held in memory (Hold): while it stays within
+// its limit it costs no system call at all, keeps its bytes across Detach and
+// is taken up again by Reattach. The write that takes it past its limit
+// first has the file created on disk, and from there on it is an ordinary file.
 #pragma once
 
 #include <cstddef>
@@ -33,10 +33,12 @@ class BufferedFd {
     // Works on fd from offset 0 (-1: none); buffers start empty.
     void Attach(int fd);
     // Works on a new, empty file held in memory, from offset 0. When a write
-    // would take it past kBlock bytes, create is called once: it creates the
+    // would take it past limit bytes, create is called once: it creates the
     // file on disk and returns its descriptor (the caller's to close), or
     // -errno, which fails that write and spoils the file.
-    void Hold(std::function<int()> create);
+    void Hold(std::function<int()> create, std::size_t limit = kBlock);
+    // The limit of the held file, as given to Hold.
+    std::size_t HoldLimit() const { return holdLimit_; }
     // The file's bytes are held in memory (with a handle or without).
     bool Held() const { return held_; }
     // Works on the held file again, from offset 0, after Detach.
@@ -76,6 +78,7 @@ class BufferedFd {
     std::size_t cacheRoom_ = 0;
     std::size_t cacheSize_ = 0;
     bool held_ = false;               // the file is image_, not on disk
+    std::size_t holdLimit_ = kBlock;  // ... while it stays within this size
     bool heldOpen_ = false;           // ... and is worked on
     std::vector<std::uint8_t> image_; // the held file's bytes
     std::function<int()> create_;     // makes the held file's disk copy

@@ -31,15 +31,17 @@ TEST(BufferedFdTest, ReadsAndWritesAgreeWithAModelOfTheFile) {
     quillary::test::TempDir dir;
     for (unsigned seed = 1; seed <= 60; ++seed) {
         const std::string path = dir.Path() + "/f" + std::to_string(seed);
-        // Some files start held in memory; of those, some never take a
-        // write past a block and may stay there.
+        // Some files start held in memory, within a block or within four;
+        // of those, some never take a write past a block and may stay there.
         const bool held = seed % 3 == 1;
         const bool bigWrites = seed % 6 != 4;
+        const std::size_t limit = seed % 4 == 3 ? 4 * BufferedFd::kBlock : BufferedFd::kBlock;
         int fd = -1;
         BufferedFd io;
         std::string model;
         if (held) {
-            io.Hold([&] { return fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600); });
+            io.Hold([&] { return fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600); },
+                    limit);
         } else {
             fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
             ASSERT_GE(fd, 0);
@@ -53,6 +55,7 @@ TEST(BufferedFdTest, ReadsAndWritesAgreeWithAModelOfTheFile) {
         std::mt19937 rng(seed);
         off_t pos = 0;
         for (int step = 0; step < 400; ++step) {
+            const bool wasHeld = io.Held();
             const auto size = static_cast<off_t>(model.size());
             switch (rng() % 7) {
             case 0: { // seek anywhere up to the end
@@ -99,10 +102,13 @@ TEST(BufferedFdTest, ReadsAndWritesAgreeWithAModelOfTheFile) {
                 ASSERT_EQ(io.Flush(), 0);
             }
             ASSERT_EQ(io.Seek(0, SEEK_CUR), pos);
-            // Held, the file has nothing on disk; past a block it is there.
+            // Held, the file has nothing on disk; past its limit it is there.
             ASSERT_EQ(io.Held(), fd < 0) << seed << " step " << step;
             if (io.Held()) {
-                ASSERT_LE(model.size(), BufferedFd::kBlock) << seed << " step " << step;
+                ASSERT_LE(model.size(), limit) << seed << " step " << step;
+            } else if (wasHeld) {
+                ASSERT_GT(model.size(), limit)
+                    << "went to disk early: " << seed << " step " << step;
             }
         }
         if (io.Held()) {

@@ -95,15 +95,23 @@ int OpenHandle(T_StoFile& file, int flags) {
     return 0;
 }
 
+// A held file goes to disk or away: its place among the held is free.
+void EndHold(const T_StoFile& file) {
+    Store& store = TheStore();
+    --store.uHeld;
+    if (file.io.HoldLimit() > BufferedFd::kBlock) --store.uHeldLarge;
+}
+
 // Creates the disk copy of a held file that has outgrown memory.
 int CreateOnDisk(T_StoFile& file) {
-    const int fd = OpenOnDisk(file, O_CREAT | O_TRUNC);
+    int fd = -EnsureDirectory();
+    if (fd == 0) fd = OpenOnDisk(file, O_CREAT | O_TRUNC);
     if (fd < 0) {
         Diagnostic(1, __FILE__, __LINE__, ShGetMessage("IFCOpenFail"),
                    StoreFileName(file.eItem, file.uPage).c_str(), static_cast<uint16_t>(-fd));
         return fd;
     }
-    --TheStore().uHeld;
+    EndHold(file);
     return fd;
 }
 
@@ -253,7 +261,7 @@ void RemoveStoreFile(T_StoFile& file) {
     // What is waiting to be written need not be, and a file held in memory
     // has nothing on disk.
     const bool held = file.io.Held();
-    if (held) --TheStore().uHeld;
+    if (held) EndHold(file);
     file.io.Abandon();
     CloseHandle(file);
     DropIndex(file);
@@ -268,7 +276,6 @@ T_RC StoFileCreate(T_StoFile** ppSF, T_Item eItem, uint16_t uPage) {
         SH_ASSERT_FAILED();
         return RC_BADITEM;
     }
-    if (const int error = EnsureDirectory(); error != 0) return static_cast<T_RC>(error);
     if (const T_RC room = MakeRoom(); room != RC_OK) return room;
 
     Store& store = TheStore();
@@ -276,12 +283,18 @@ T_RC StoFileCreate(T_StoFile** ppSF, T_Item eItem, uint16_t uPage) {
     file->eItem = eItem;
     file->uPage = uPage;
     if (store.uHeld < store.uHeldMax) {
-        // It starts in memory and reaches the disk only if it grows large.
+        // It starts in memory and reaches the disk, and the private
+        // directory is made, only if it grows large.
         T_StoFile& held = *file;
-        file->io.Hold([&held] { return CreateOnDisk(held); });
+        const bool large = store.uHeldLarge < store.uHeldLargeMax;
+        file->io.Hold([&held] { return CreateOnDisk(held); },
+                      large ? STO_LARGE_HELD_BYTES : BufferedFd::kBlock);
         file->bOpen = true;
         ++store.uHeld;
+        if (large) ++store.uHeldLarge;
         ++store.uStoresOpen;
+    } else if (const int error = EnsureDirectory(); error != 0) {
+        return static_cast<T_RC>(error);
     } else if (const int error = OpenHandle(*file, O_CREAT | O_TRUNC); error != 0) {
         Diagnostic(1, __FILE__, __LINE__, ShGetMessage("IFCOpenFail"), name.c_str(),
                    static_cast<uint16_t>(error));

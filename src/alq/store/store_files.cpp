@@ -331,8 +331,9 @@ T_RC StoClear(T_Item eItem, uint16_t uPage) {
     return RC_OK;
 }
 
-void StoHoldInMemory(unsigned uMaxFiles) {
+void StoHoldInMemory(unsigned uMaxFiles, unsigned uLargeFiles) {
     TheStore().uHeldMax = uMaxFiles;
+    TheStore().uHeldLargeMax = uLargeFiles;
 }
 
 T_RC StoClearAll() {

@@ -45,6 +45,7 @@
 #include "alq/store/chan_list.h"
 #include "platform/buffered_fd.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -93,8 +94,13 @@ constexpr unsigned STO_INDEX_ENTRY_SIZE = 8;
 // Open handles kept at most; the least recently used open file is closed
 // (its index written) to make room for another.
 constexpr unsigned STO_MAX_OPEN = 11;
-// Files held in memory at most, of at most 64 KB each.
+// Files held in memory at most, of at most 64 KB each, but for the first
+// STO_LARGE_HELD_FILES_DEFAULT of those held at once, which may grow to
+// STO_LARGE_HELD_BYTES: a show of a few hundred kilobytes then needs no
+// file on disk, while what is held stays below 24 MB.
 constexpr unsigned STO_HELD_FILES_DEFAULT = 256;
+constexpr unsigned STO_LARGE_HELD_FILES_DEFAULT = 16;
+constexpr std::size_t STO_LARGE_HELD_BYTES = std::size_t{1} << 19;
 
 enum T_StoMode : uint32_t {
     E_StoFree = 0,  // descriptor free for reuse
@@ -161,8 +167,9 @@ T_RC StoRewind(T_Item eItem, uint16_t uPage);
 // Deletes the matching files and forgets them. Wildcards allowed. Returns 0.
 T_RC StoClear(T_Item eItem, uint16_t uPage);
 // How many new files the store may hold in memory at once
-// (STO_HELD_FILES_DEFAULT at start; 0: every file goes to disk).
-void StoHoldInMemory(unsigned uMaxFiles);
+// (STO_HELD_FILES_DEFAULT at start; 0: every file goes to disk), and how
+// many of those up to STO_LARGE_HELD_BYTES each.
+void StoHoldInMemory(unsigned uMaxFiles, unsigned uLargeFiles = STO_LARGE_HELD_FILES_DEFAULT);
 // Clears every kind and page and removes the conversion's private directory.
 // Called at the end of every conversion, whatever its outcome. Returns 0 or
 // the system error of removing the directory.

@@ -19,6 +19,8 @@ struct Store {
     unsigned uStoresOpen = 0;
     unsigned uHeld = 0;                         // files held in memory
     unsigned uHeldMax = STO_HELD_FILES_DEFAULT; // see StoHoldInMemory
+    unsigned uHeldLarge = 0;                    // held files that may grow large
+    unsigned uHeldLargeMax = STO_LARGE_HELD_FILES_DEFAULT;
     uint64_t ulUseClock = 0;
     std::string sDir; // the conversion's private directory, "" until needed
 

@@ -557,8 +557,13 @@ TEST_F(StoreFiles, IndexHoldsAtMostItsSixteenBitCount) {
 }
 
 // The store as conversions use it: small files are held in memory.
+// Held files of at most 64 KB, unless a test allows large ones.
 class HeldStoreFiles : public StoreTest {
   protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        StoHoldInMemory(STO_HELD_FILES_DEFAULT, 0);
+    }
     static std::size_t FilesOnDisk() {
         std::size_t count = 0;
         if (!StoreDirectory().empty())
@@ -598,6 +603,9 @@ TEST_F(HeldStoreFiles, SmallFilesNeverReachTheDiskAndKeepTheirHandleRules) {
     EXPECT_EQ(ClosedForRoom(reports), 2); // for the twelfth file, and to reopen the first
     EXPECT_EQ(ulStoreCount, 24u);
     EXPECT_EQ(FilesOnDisk(), 0u);
+    // Nothing went to disk: no private directory was made.
+    EXPECT_TRUE(StoreDirectory().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(base.Path()));
     EXPECT_EQ(StoClear(E_itemEffect, 5), RC_OK);
     EXPECT_EQ(ulStoreCount, 22u);
     EXPECT_EQ(StoRewind(E_itemEffect, 5), RC_NOMORE);
@@ -631,8 +639,46 @@ TEST_F(HeldStoreFiles, AFileGrowingPastABlockMovesToDiskWithEveryRecord) {
     FreeChans(&list);
 }
 
+// Of the files held at once, the first so many may grow past 64 KB in
+// memory; a place among them is free again when its file is cleared.
+TEST_F(HeldStoreFiles, TheFirstFilesHeldMayGrowLarge) {
+    StoHoldInMemory(STO_HELD_FILES_DEFAULT, 1);
+    T_Chans* list = CreateChans(128);
+    std::vector<std::string> want;
+    for (uint16_t n = 1; n <= 150; ++n) {
+        ASSERT_EQ(PutCue(n, "cue " + std::to_string(n), list), RC_OK) << n;
+        want.push_back("cue " + std::to_string(n));
+    }
+    EXPECT_EQ(FilesOnDisk(), 0u);
+    EXPECT_TRUE(StoreDirectory().empty());
+    EXPECT_EQ(ReadCues(list), want);
+
+    // A second file past 64 KB is not large: it goes to disk.
+    T_Cue cue = Cue(1);
+    cue.uPage = 2;
+    const auto putPage2 = [&](uint16_t count) {
+        for (uint16_t n = 1; n <= count; ++n) {
+            ClearChans(list);
+            for (uint32_t c = 1; c <= 90; ++c) SetChan(list, c * 256 + 1, 1, CHAN_INTENSITY);
+            cue.uNumber = n;
+            ASSERT_EQ(StoPut(E_itemCue, 2, n, &cue, list), RC_OK) << n;
+        }
+    };
+    putPage2(150);
+    EXPECT_EQ(FilesOnDisk(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(PathOf(E_itemCue, 2)));
+
+    // The large file cleared, the next new file may grow large.
+    EXPECT_EQ(StoClear(E_itemCue, 1), RC_OK);
+    EXPECT_EQ(StoClear(E_itemCue, 2), RC_OK);
+    EXPECT_EQ(FilesOnDisk(), 0u);
+    putPage2(150);
+    EXPECT_EQ(FilesOnDisk(), 0u);
+    FreeChans(&list);
+}
+
 TEST_F(HeldStoreFiles, FilesBeyondTheHeldCountGoToDisk) {
-    StoHoldInMemory(2);
+    StoHoldInMemory(2, 0);
     T_Group group{};
     group.eItem = E_itemGroup;
     for (uint16_t page : {1, 2, 3}) ASSERT_EQ(StoPut(E_itemGroup, page, 1, &group, nullptr), RC_OK);
@@ -654,8 +700,10 @@ TEST_F(HeldStoreFiles, AFileThatCannotMoveToDiskIsLostWithAReport) {
     group.eItem = E_itemGroup;
     ASSERT_EQ(StoPut(E_itemGroup, 1, 1, &group, nullptr), RC_OK);
     ASSERT_EQ(PutCue(1, "first", list), RC_OK);
-    // The directory goes: held files do not notice until one needs the disk.
-    std::filesystem::remove_all(StoreDirectory());
+    // No directory can be made for the files: held files do not notice
+    // until one needs the disk.
+    ASSERT_TRUE(StoreDirectory().empty());
+    setenv("ALQTMP", (base.Path() + "/missing").c_str(), 1);
     T_RC rc = RC_OK;
     uint16_t n = 2;
     for (; n <= 200 && rc == RC_OK; ++n) rc = PutCue(n, "more", list);

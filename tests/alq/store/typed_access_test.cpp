@@ -165,6 +165,8 @@ TEST_F(TypedAccess, EachKindRoundTrips) {
 }
 
 TEST_F(TypedAccess, StoreFailureIsReportedOnce) {
+    // A file that goes to disk at once, where no directory can be made.
+    StoHoldInMemory(0);
     setenv("ALQTMP", (base.Path() + "/missing").c_str(), 1);
     T_Cue cue = DefCue;
     EXPECT_EQ(StoreCue(&cue, &control), static_cast<T_RC>(ENOENT));
