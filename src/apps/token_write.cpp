@@ -6,6 +6,8 @@
 #include "lc/work_area.h"
 #include "platform/le_bytes.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -54,9 +56,10 @@ std::uint16_t RunWord(int Position, int Length) {
 // Walks positions 1..8000 in runs of up to four positions of equal non-zero
 // value, writing each run word and its value of ValueSize bytes. Most of a
 // group is empty: Next(i) is the first index from i that may hold a value,
-// and the indexes before it are passed over at once.
-template <typename ValueOf, typename NextOf>
-int PutRuns(const BlockWriter& Writer, int ValueSize, ValueOf Value, NextOf Next) {
+// and the indexes before it are passed over at once. ValueSize is known
+// when compiled, so each element is copied with a move of fixed length.
+template <int ValueSize, typename ValueOf, typename NextOf>
+int PutRuns(const BlockWriter& Writer, ValueOf Value, NextOf Next) {
     StagedWriter Out(Writer);
     for (int i = Next(0); i < LC_CHANNELS;) {
         const std::uint32_t v = Value(i);
@@ -78,13 +81,29 @@ int PutRuns(const BlockWriter& Writer, int ValueSize, ValueOf Value, NextOf Next
 }
 
 // Runs of up to four used positions; positions not used are stepped over.
+// The marks are taken 64 at a time: a run found in a word is cleared from
+// it, and one that reaches into the next word clears its part there.
 int PutUsed(const BlockWriter& Writer, const LC_GROUP_NORM& G) {
+    static_assert(LC_CHANNELS % 64 == 0 && kMaxRun == 4);
+    constexpr int kWords = LC_CHANNELS / 64;
     StagedWriter Out(Writer);
-    for (int i = quillary::NextUsedIndex(G, 0); i < LC_CHANNELS;) {
-        int n = 1;
-        while (n < kMaxRun && i + n < LC_CHANNELS && quillary::IsUsed(G, i + n)) ++n;
-        if (const int rc = Out.PutU16(RunWord(i + 1, n)); rc != EUS_OK) return rc;
-        i = quillary::NextUsedIndex(G, i + n);
+    std::uint64_t carried = 0; // marks of the next word a run has taken
+    for (int w = 0; w < kWords; ++w) {
+        const std::uint64_t word = quillary::EightBytes(G.Used + 8 * w);
+        std::uint64_t marks = word & ~carried;
+        carried = 0;
+        while (marks != 0) {
+            const int at = std::countr_zero(marks);
+            // The marks from `at` on, with those of the next word after them.
+            const std::uint64_t next =
+                w + 1 < kWords ? quillary::EightBytes(G.Used + 8 * w + 8) : 0;
+            const std::uint64_t ahead = at == 0 ? marks : (marks >> at) | (next << (64 - at));
+            const int n = std::min(kMaxRun, std::countr_one(ahead));
+            const std::uint64_t run = (std::uint64_t{1} << n) - 1;
+            marks &= ~(run << at);
+            if (at + n > 64) carried = run >> (64 - at);
+            if (const int rc = Out.PutU16(RunWord(64 * w + at + 1, n)); rc != EUS_OK) return rc;
+        }
     }
     if (const int rc = Out.PutU16(0); rc != EUS_OK) return rc;
     return Out.Flush();
@@ -136,12 +155,12 @@ const LC_GROUP_NORM& GroupAt(const EUS_SEC_TOK_TABLE& Row) {
 int PutList(const BlockWriter& Out, const EUS_SEC_TOK_TABLE& Row) {
     switch (Row.List) {
     case EUS_LIST_LEVELS:
-        return PutRuns(
-            Out, 1, [&](int i) { return GroupAt(Row).Val[i]; },
+        return PutRuns<1>(
+            Out, [&](int i) { return GroupAt(Row).Val[i]; },
             [&](int i) { return quillary::NextLevelIndex(GroupAt(Row), i); });
     case EUS_LIST_PRESETS:
-        return PutRuns(
-            Out, 2, [&](int i) { return quillary::PresetNumber(GroupAt(Row), i); },
+        return PutRuns<2>(
+            Out, [&](int i) { return quillary::PresetNumber(GroupAt(Row), i); },
             [&](int i) { return quillary::NextPresetIndex(GroupAt(Row), i); });
     case EUS_LIST_USED:
         return PutUsed(Out, GroupAt(Row));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -47,6 +48,42 @@ TEST(TokenWrite, UsedRunOfFourThenAFifth) {
                             0x40, 0x1F, 0,    0,                // 8000
                             0x09, 0xA0, 0,    0,    0,    0};
     EXPECT_EQ(SaveTokens(eusGpNHTok, 9), expected);
+}
+
+// Runs of used positions of every length, across byte boundaries and up to
+// the last position, against runs taken one position at a time.
+TEST(TokenWrite, UsedRunsMatchARunTakenPositionByPosition) {
+    std::mt19937 rng(3);
+    for (int trial = 0; trial < 60; ++trial) {
+        ResetLevelGroup();
+        LC_GROUP_NORM& g = SdRdWr.TempNormHalf;
+        // Clusters of used positions, some at the very end.
+        for (int c = 0; c < 40; ++c) {
+            const int from = c == 0 ? LC_CHANNELS - 1 - static_cast<int>(rng() % 6)
+                                    : static_cast<int>(rng() % LC_CHANNELS);
+            const int length = 1 + static_cast<int>(rng() % 9);
+            for (int i = from; i < from + length && i < LC_CHANNELS; ++i)
+                if (rng() % 5 != 0) quillary::SetUsed(g, i);
+        }
+        Bytes runs;
+        for (int i = 0; i < LC_CHANNELS;) {
+            if (!quillary::IsUsed(g, i)) {
+                ++i;
+                continue;
+            }
+            int n = 1;
+            while (n < 4 && i + n < LC_CHANNELS && quillary::IsUsed(g, i + n)) ++n;
+            const int word = (i + 1) | (n - 1) << 14;
+            runs.push_back(static_cast<std::uint8_t>(word));
+            runs.push_back(static_cast<std::uint8_t>(word >> 8));
+            i += n;
+        }
+        runs.insert(runs.end(), {0, 0});
+        Bytes expected = {0x06, 0x98, 0, 0, 0, 0x08, 0x90}; // no levels; the used list
+        expected.insert(expected.end(), runs.begin(), runs.end());
+        expected.insert(expected.end(), {0x09, 0xA0, 0, 0, 0, 0});
+        ASSERT_EQ(SaveTokens(eusGpNHTok, 9), expected) << "trial " << trial;
+    }
 }
 
 TEST(TokenWrite, PresetRunsCarryTheirNumberAndBankZeroIsNoReference) {
