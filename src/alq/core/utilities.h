@@ -8,9 +8,14 @@
 #include <functional>
 
 // Level 0..255 to percent, rounded to the nearest (255 -> 100, 128 -> 50).
-int Level2Percent(unsigned uLevel);
+// Inline, as the next: readers and writers convert every level they handle.
+inline int Level2Percent(unsigned uLevel) {
+    return static_cast<int>((uLevel * 100 + 127) / 255);
+}
 // Percent to level 0..255 (100 -> 255, 50 -> 128, 1 -> 3).
-int Percent2Level(unsigned uPCent);
+inline int Percent2Level(unsigned uPCent) {
+    return static_cast<int>((uPCent * 255 + 50) / 100);
+}
 
 // Sets the fields of dimmer uDimmer in the patch list *ppDimmer, creating the
 // entry (one-to-one patch at 100 %) when needed. A value of 0xFFFD (65533 for
