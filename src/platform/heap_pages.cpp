@@ -46,9 +46,8 @@ bool GrowHeapInLargePages() {
     // next blocks are cut from its start. A block that takes it up to two
     // pages below a large-page boundary makes the heap grow by the region
     // and leaves the rest of the top block to start there: the heap's notes
-    // on it go into those pages, so the region is untouched until advised,
-    // and the blocks cut after it lie in the region but for their first
-    // pages.
+    // on it go into those pages, so the region is untouched until advised.
+    // Of the blocks cut after it, only the first starts in those pages.
     const std::uintptr_t end = HeapEnd();
     const std::uintptr_t topStart = end - mallinfo2().keepcost;
     const std::uintptr_t boundary = RoundUp(topStart + kMargin);

@@ -11,10 +11,10 @@ namespace quillary {
 // back with 2 MB pages (transparent huge pages, where the system allows them
 // when asked). The C library's heap then takes blocks of up to 4 MB from that
 // region and keeps what is freed for reuse instead of handing it back to the
-// system. Returns whether the region was set up; false (and nothing changed
-// but those two settings) where the heap is not the C library's own, as under
-// the address sanitizer. For a process that converts and ends: call it once,
-// before the conversion.
+// system. Returns whether the region was set up; false where the heap is not
+// the C library's own, as under the address sanitizer (the heap's settings
+// are changed all the same, and do no harm there). For a process that
+// converts and ends: call it once, before the conversion.
 bool GrowHeapInLargePages();
 
 } // namespace quillary
