@@ -101,6 +101,20 @@ int NonZeroWalk::Next() {
             return count_;
         }
         mask_ = BlockMask(++block_);
+        if (mask_ != 0) break;
+        // An empty block: the rest of a sparse group (an effect step's) is
+        // mostly empty too, and each row's next field is found a stretch of
+        // bytes at a time. The blocks before the first of them are empty.
+        int next = count_;
+        for (std::size_t r = 0; r < rows_; ++r)
+            next = std::min(next,
+                            NextNonZero(row_[r].Fields, count_, row_[r].Width, (block_ + 1) * 64));
+        if (next >= count_) {
+            block_ = blocks_;
+            return count_;
+        }
+        block_ = next / 64;
+        mask_ = BlockMask(block_);
     }
     const int at = block_ * 64 + std::countr_zero(mask_);
     mask_ &= mask_ - 1;
