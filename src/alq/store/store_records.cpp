@@ -155,12 +155,8 @@ struct Codec {
     bool bAsInMemory;
 };
 
-template <std::size_t N> constexpr Codec CodecFor(const Field (&fields)[N], std::size_t memSize) {
-    return {fields, static_cast<uint16_t>(memSize),
-            std::endian::native == std::endian::little && StoredAsInMemory(fields)};
-}
-template <std::size_t N>
-constexpr Codec CodecFor(const std::array<Field, N>& fields, std::size_t memSize) {
+// Made when compiled: the codec of every record is looked up per record.
+consteval Codec CodecFor(std::span<const Field> fields, std::size_t memSize) {
     return {fields, static_cast<uint16_t>(memSize),
             std::endian::native == std::endian::little && StoredAsInMemory(fields)};
 }
