@@ -238,6 +238,20 @@ std::uint16_t euaPutLevs(LC_GROUP_NORM* pGroup, LC_GROUP_NORM* pPreset, const st
     // keep the levels written last when a later part carries them on, and
     // otherwise go to 0, recorded where the level written last was not.
     if (CarryUnused) std::memcpy(pGroup->Val, last.Val, static_cast<std::size_t>(count));
+    // Most items use few channels: after an empty block, stretches of 32
+    // channels without a flag, a level or (unless a later part carries the
+    // levels on) a level written last are passed at once.
+    constexpr int kStretch = 32;
+    const auto quiet = [&](int from) {
+        std::uint64_t any = 0;
+        for (int k = from; k < from + kStretch; k += 8) {
+            any |= quillary::EightBytes(pFlags + k);
+            if (!CarryUnused)
+                any |= quillary::EightBytes(pLevs + k) | quillary::EightBytes(pLevs + k + 4) |
+                       quillary::EightBytes(last.Val + k);
+        }
+        return any == 0;
+    };
     int first = 0;
     for (; first + 8 <= count; first += 8) {
         const std::uint64_t flags = quillary::EightBytes(pFlags + first);
@@ -259,6 +273,8 @@ std::uint16_t euaPutLevs(LC_GROUP_NORM* pGroup, LC_GROUP_NORM* pPreset, const st
                 last.Val[first + std::countr_zero(m)] = 0;
         }
         for (unsigned m = inUse; m != 0; m &= m - 1) visit(first + std::countr_zero(m));
+        if (inUse == 0)
+            while (first + 8 + kStretch <= count && quiet(first + 8)) first += kStretch;
     }
     for (; first < count; ++first) visit(first);
     return kWritten;
@@ -281,8 +297,12 @@ std::uint16_t euaPutCue(const T_Cue* pCue, const std::uint16_t* pLevs, const std
     static LC_GROUP_NORM tracked;
     tracked = EuaState.LastGrp;
 
+    // The level and preset groups are cleared as their levels are built.
     DSB_CUE& c = Buf().uCue;
-    std::memset(&c, 0, sizeof c);
+    std::memset(&c.Cue, 0, sizeof c.Cue);
+    std::memset(&c.Cmd, 0, sizeof c.Cmd);
+    std::memset(&c.Text, 0, sizeof c.Text);
+    c.bExistNormHalf = c.bExistCmd = c.bExistText = 0;
     LC_CUE& r = c.Cue;
     r.Time = LC_TIME_MANUAL;
     r.IntLev = 255;
@@ -534,8 +554,9 @@ std::uint16_t euaPutFxStep(const T_FxStep* pFxStep, const std::uint16_t* pLevs,
         Report(ErrEFFECT, name);
         return kLeftOut;
     }
+    // The level and preset groups are cleared as their levels are built.
     DSB_FXSTEP& d = Buf().uFxStep;
-    std::memset(&d, 0, sizeof d);
+    std::memset(&d.FxStep, 0, sizeof d.FxStep);
     std::memset(&EuaState.LastGrp, 0, sizeof EuaState.LastGrp);
     gLevelsOf = name;
     euaPutLevs(&d.FxGroup, &d.FxNormPF, pLevs, pFlags, false);
