@@ -9,6 +9,7 @@ CLI = $(BUILD)/bin/quillary-cli
 EXAMPLE = examples/first-night.alq
 OUT = $(BUILD)/run
 
+RELEASE_BUILD ?= build-release
 BENCH_BUILD ?= build-bench
 BENCH_REPEATS ?= 5
 BENCH_PACKAGES = g++ cmake make python3 strace time
@@ -18,7 +19,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = alq csv headers tokens store ksf messages args
 FUZZ_PACKAGES = clang libclang-rt-14-dev cmake make
 
-.PHONY: all deps deps-cli configure build run test sanitize package fuzz fuzz-coverage bench clean
+.PHONY: all deps deps-cli configure build run test sanitize release package fuzz fuzz-coverage bench clean
 
 all: build
 
@@ -71,9 +72,31 @@ sanitize: deps
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
 
-# A Debian package of both programs (installs under /usr), in $(BUILD).
-package: build
-	cd $(BUILD) && cpack -G DEB
+# Release programs (make release, make package, make bench): optimised
+# across the whole program when linked, and tuned by a profile of their own
+# conversions. The command-line program is first built to record where its
+# time goes and converts a generated show every way
+# (bench/train_profile.py); the programs are then built again from that
+# record. $(1): the build folder, $(2): more cmake arguments, $(3): what to
+# build (everything when empty).
+define release_build
+	rm -rf $(1)/profile
+	cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON \
+	  -DBUILD_TESTING=OFF -DQUILLARY_PROFILE=generate $(2)
+	cmake --build $(1) -j $(JOBS) --target quillary-cli
+	python3 bench/train_profile.py $(1)/bin/quillary-cli $(1)/training
+	cmake -S . -B $(1) -DQUILLARY_PROFILE=use
+	cmake --build $(1) -j $(JOBS) $(3)
+endef
+
+release: deps
+	$(call install_missing,python3)
+	$(call release_build,$(RELEASE_BUILD),-DQUILLARY_GUI=ON,)
+
+# A Debian package of both release programs (installs under /usr), in
+# $(RELEASE_BUILD).
+package: release
+	cd $(RELEASE_BUILD) && cpack -G DEB
 
 # Times every conversion on generated shows (bench/run_bench.py) with a
 # release build; run it on an otherwise idle machine. Not part of the tests.
@@ -81,8 +104,7 @@ package: build
 # this one on every conversion.
 bench:
 	$(call install_missing,$(BENCH_PACKAGES))
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target quillary-cli io_floor no_op
+	$(call release_build,$(BENCH_BUILD),,--target quillary-cli io_floor no_op)
 	python3 bench/run_bench.py $(BENCH_BUILD)/bin/quillary-cli $(BENCH_BUILD)/bin/io_floor \
 	  $(BENCH_BUILD)/work --repeats $(BENCH_REPEATS) \
 	  $(if $(BENCH_BASELINE),--baseline $(BENCH_BASELINE))
@@ -115,4 +137,4 @@ fuzz-coverage:
 	fuzz/coverage.sh $(COVERAGE_BUILD) $(FUZZ_BUILD)/corpus $(FUZZ_TARGETS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(FUZZ_BUILD) $(COVERAGE_BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan $(RELEASE_BUILD) $(FUZZ_BUILD) $(COVERAGE_BUILD)

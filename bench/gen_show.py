@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a generated show as ALQ text, for the benchmarks.
 
-  gen_show.py SCALE OUT.alq        SCALE: R, S, 2S, 4S (show-file sized) or L
+  gen_show.py SCALE OUT.alq        SCALE: R, S, 2S, 4S (show-file sized), L or T
 
 S holds 500 cue parts of up to 400 channels (fewer than 4000 distinct
 channel keys in all), 200 groups, 6 pages of 9 submasters, 100 effects of
@@ -9,7 +9,9 @@ channel keys in all), 200 groups, 6 pages of 9 submasters, 100 effects of
 and 4S hold twice and four times as many of each, within what a show file
 holds. R holds an eighth of S, about 200 KB: the size of a real export of a
 large console, which it stands in for. L is for the text and CSV paths:
-20,000 cue parts of 200 channels.
+20,000 cue parts of 200 channels. T, a quarter of S from other random
+numbers, is what a release build is trained on (train_profile.py), so that
+the shows the benchmarks time are not the ones it learnt from.
 The same arguments always give the same file.
 """
 import random
@@ -47,7 +49,7 @@ def show(scale):
     out = ["Ident 3:0", "Manufacturer Kelmar", "Console Quellaris",
            "Set $Title Generated show " + scale, "Set Channels 9999", "Clear All"]
     large = scale == "L"
-    k = {"R": 1 / 8, "S": 1, "2S": 2, "4S": 4, "L": 1}[scale]
+    k = {"R": 1 / 8, "T": 1 / 4, "S": 1, "2S": 2, "4S": 4, "L": 1}[scale]
     parts = 20000 if large else int(500 * k)
     per_cue = 4 if large else 2
     width = 200 if large else 400
@@ -86,7 +88,7 @@ def show(scale):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("R", "S", "2S", "4S", "L"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("R", "T", "S", "2S", "4S", "L"):
         sys.exit(__doc__)
     with open(sys.argv[2], "w", newline="") as f:
         f.write(show(sys.argv[1]))

@@ -107,7 +107,9 @@ char* PutNumber(char* out, unsigned long v, unsigned width, Align align, unsigne
     // Channels and levels, with nothing to pad: the numbers of the CSV sets.
     if (v < 10000 && width <= 1 && digits <= 1 && base == Base::Decimal)
         return SmallDecimal(out, static_cast<unsigned>(v));
-    const unsigned n = DigitCount(v, base);
+    // At most 20 digits; the bound lets the compiler see every write inside
+    // the room.
+    const unsigned n = std::min(DigitCount(v, base), kNumberPlacesMax);
     // Nothing to pad (the CSV writers' numbers): the digits alone.
     if (width <= n && digits <= n) return Digits(out, v, n, base);
     width = std::min(width, kNumberPlacesMax);
