@@ -9,6 +9,7 @@
 #include "lc/work_area.h"
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -135,22 +136,12 @@ void ShLcResetRefused() {
 std::uint16_t lcFindHCH(std::uint16_t, std::uint32_t hUCh) {
     if (hUCh == 0) return 0;
     // The patch is searched for every channel of it while a show file is
-    // read: sixteen handles are compared at once, four to a vector, before
-    // the one found is looked for among them.
-    using Four = std::uint32_t __attribute__((vector_size(16)));
-    constexpr int kAtOnce = 16;
-    static_assert(LC_CHANNELS % kAtOnce == 0);
-    const std::uint32_t* handles = SdRdWr.eushUChan;
-    const Four wanted = {hUCh, hUCh, hUCh, hUCh};
-    for (int first = 0; first < LC_CHANNELS; first += kAtOnce) {
-        Four v[4];
-        std::memcpy(v, handles + first, sizeof v);
-        const Four hits = (v[0] == wanted) | (v[1] == wanted) | (v[2] == wanted) | (v[3] == wanted);
-        if ((hits[0] | hits[1] | hits[2] | hits[3]) == 0) continue;
-        for (int i = first;; ++i)
-            if (handles[i] == hUCh) return static_cast<std::uint16_t>(i + 1);
-    }
-    return 0;
+    // read. A wide character is a 32-bit value here, as a handle is, and the
+    // C library searches for one with the widest vectors the processor has.
+    static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+    const auto* handles = reinterpret_cast<const wchar_t*>(SdRdWr.eushUChan);
+    const wchar_t* found = std::wmemchr(handles, static_cast<wchar_t>(hUCh), LC_CHANNELS);
+    return found == nullptr ? 0 : static_cast<std::uint16_t>(found - handles + 1);
 }
 
 std::uint16_t lcGroupSpecialNewChanAddPrep(std::uint16_t) {

@@ -52,22 +52,28 @@ std::string SubKey(const T_Sub* pSub) {
 
 // Level rows: "<key>,<channel>,<level>[,<blocked>],<preset>".
 void OutLevels(FILE* fp, const char* InitRec, T_Chans* pChans, bool bBlocked) {
-    // Every row starts with the item's key; the columns of each level are
-    // written after it in place of the last level's, and the row goes out
-    // with its CR LF in one write.
-    const std::string_view yes(yes_str), no(no_str);
-    const std::size_t keyed = std::strlen(InitRec) + 1;
-    std::string row(keyed + quillary::kCsvChannelRoom + quillary::kNumberRoom +
-                        2 * (std::max(yes.size(), no.size()) + 1) + 2,
-                    ',');
-    std::memcpy(row.data(), InitRec, keyed - 1);
+    // Every row starts with the item's key. The rows are laid one after
+    // the other and go out some kilobytes at a time: a write for every row
+    // cost more than laying the row.
+    const std::string_view key(InitRec), yes(yes_str), no(no_str);
+    const std::size_t rowMax = key.size() + 1 + quillary::kCsvChannelRoom + quillary::kNumberRoom +
+                               2 * (std::max(yes.size(), no.size()) + 1) + 2;
+    constexpr std::size_t kBlock = 16384;
+    std::string block(std::max(kBlock, rowMax), '\0');
+    std::size_t used = 0;
     const auto put = [](char* at, std::string_view text) {
         return std::copy(text.begin(), text.end(), at);
     };
     RewindChans(pChans);
     T_ChanRec rec{};
     while (GetNextChanRec(pChans, &rec)) {
-        char* p = quillary::PutCsvChannel(row.data() + keyed, rec.Num, false);
+        if (used + rowMax > block.size()) {
+            fwrite_unlocked(block.data(), 1, used, fp);
+            used = 0;
+        }
+        char* p = put(block.data() + used, key);
+        *p++ = ',';
+        p = quillary::PutCsvChannel(p, rec.Num, false);
         *p++ = ',';
         p = quillary::PutNumber(p, rec.Level, 0);
         if (bBlocked) {
@@ -78,8 +84,9 @@ void OutLevels(FILE* fp, const char* InitRec, T_Chans* pChans, bool bBlocked) {
         p = put(p, (rec.Flags & CHAN_PRESET) != 0 ? yes : no);
         *p++ = '\r';
         *p++ = '\n';
-        fwrite_unlocked(row.data(), 1, static_cast<std::size_t>(p - row.data()), fp);
+        used = static_cast<std::size_t>(p - block.data());
     }
+    fwrite_unlocked(block.data(), 1, used, fp);
 }
 
 } // namespace
