@@ -108,6 +108,8 @@ void OutChanAttributes(AlqTextOut& out, T_Chans* pChans) {
 }
 
 void OutChanPresets(AlqTextOut& out, T_Chans* pChans) {
+    // Most items hold no preset: the flags tell it before a walk would.
+    if (!AnyChanFlag(pChans, CHAN_PRESET)) return;
     AlqLineBuilder line(out, "$$PrFocus");
     ForEachChan(pChans, [&](const T_ChanRec& r) {
         if (!IsPreset(r)) return;

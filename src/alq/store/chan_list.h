@@ -98,6 +98,15 @@ inline bool GetNextChanRec(T_Chans* pChans, T_ChanRec* pRec) {
     return true;
 }
 
+// Whether an entry in use has a flag of Flags, in no particular order: a
+// writer that has nothing to write without one asks before it walks.
+inline bool AnyChanFlag(const T_Chans* pChans, uint8_t Flags) {
+    if (pChans == nullptr) return ChanListMissing();
+    for (uint16_t i = 0; i < pChans->uCntUsed; ++i)
+        if ((pChans->pFlgs[pChans->pUsed[i]] & Flags) != 0) return true;
+    return false;
+}
+
 // Registers a channel key in the list without marking it in use, so the
 // open item keeps exactly its own levels while the key still reaches every
 // consumer that walks all keys (the show file's channel patch). A key
