@@ -8,7 +8,6 @@
 #include "alq/store/chan_list.h"
 #include "lc/work_area.h"
 
-#include <cstring>
 #include <cwchar>
 #include <string>
 

@@ -8,7 +8,6 @@
 #include "alq/csv/csv_set.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 
